@@ -1,0 +1,25 @@
+// The base of every error this program raises: a message text, and the class name the error box and tools show.
+#pragma once
+
+#include <exception>
+#include <string>
+
+class Exception : public std::exception {
+public:
+  explicit Exception(std::string message) : FMessage(std::move(message)) {}
+
+  const std::string& Message() const noexcept { return FMessage; }
+  const char* what() const noexcept override { return FMessage.c_str(); }
+  virtual const char* ClassName() const noexcept { return "Exception"; }
+
+private:
+  std::string FMessage;
+};
+
+// Declares an exception class that only names itself: `DECLARE_EXCEPTION(EFooError);`.
+#define DECLARE_EXCEPTION(Name)                                         \
+  class Name : public Exception {                                       \
+  public:                                                               \
+    using Exception::Exception;                                         \
+    const char* ClassName() const noexcept override { return #Name; }   \
+  }
