@@ -1,0 +1,58 @@
+#include "platform/editor/DocumentText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::string_literals;
+
+struct TRoundTrip {
+  const char* name;
+  std::string file;
+  std::vector<std::string> lines;
+  TLineBreak lineBreak;
+  std::string saved; // what a load followed by a save writes
+};
+
+class DocumentRoundTrip : public testing::TestWithParam<TRoundTrip> {};
+
+TEST_P(DocumentRoundTrip, LoadsLinesAndStyleAndSavesThem) {
+  const TRoundTrip& c = GetParam();
+  std::vector<std::string> lines;
+  for (std::string_view line : SplitDocumentLines(c.file))
+    lines.emplace_back(line);
+  EXPECT_EQ(lines, c.lines);
+
+  TDocumentText document = DecodeDocument(c.file);
+  EXPECT_EQ(document.LineBreak, c.lineBreak);
+  EXPECT_EQ(document.Text, c.saved);
+  EXPECT_EQ(Rebreak(document.Text, document.LineBreak), c.saved);
+}
+
+const TRoundTrip kRoundTrips[] = {
+    {"Empty", "", {}, TLineBreak::CrLf, ""},
+    {"NoBreak", "a=1", {"a=1"}, TLineBreak::CrLf, "a=1"},
+    {"LfOnly", "a\nb\n", {"a", "b", ""}, TLineBreak::Lf, "a\nb\n"},
+    {"CrOnly", "a\rb", {"a", "b"}, TLineBreak::Cr, "a\rb"},
+    {"CrLfOnly", "a\r\nb\r\n", {"a", "b", ""}, TLineBreak::CrLf, "a\r\nb\r\n"},
+    {"MixedBecomesCrLf", "a\r\nb\nc", {"a", "b", "c"}, TLineBreak::CrLf, "a\r\nb\r\nc"},
+    {"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}, TLineBreak::CrLf, "a\r\n\r\nb"},
+    {"OnlyABreak", "\n", {"", ""}, TLineBreak::Lf, "\n"},
+    {"NulAndHighBytesKept", "k=\0\x80\xff\n\xef\xbb\xbfx"s, {"k=\0\x80\xff"s, "\xef\xbb\xbfx"},
+     TLineBreak::Lf, "k=\0\x80\xff\n\xef\xbb\xbfx"s},
+    {"TrailingBlanksKept", "a  \t\r\n", {"a  \t", ""}, TLineBreak::CrLf, "a  \t\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DocumentRoundTrip, testing::ValuesIn(kRoundTrips),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DocumentText, EditorTextIsWrittenWithTheDocumentsStyle) {
+  // Lines the user adds to a file without breaks are separated by CR LF; pasted breaks follow the style.
+  EXPECT_EQ(Rebreak("a\r\nb\nc\rd", TLineBreak::Lf), "a\nb\nc\nd");
+  EXPECT_EQ(Rebreak("a\nb", TLineBreak::CrLf), "a\r\nb");
+  EXPECT_FALSE(HasOnlyLineBreak("a\r\nb\n", TLineBreak::CrLf));
+  EXPECT_FALSE(HasOnlyLineBreak("a\r", TLineBreak::CrLf));
+  EXPECT_TRUE(HasOnlyLineBreak("a\r\n\r\nb", TLineBreak::CrLf));
+}
+
+} // namespace
