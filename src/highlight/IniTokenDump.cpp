@@ -1,0 +1,24 @@
+// The token listing: the editor's line splitting, then each line through the scanner as the painter drives
+// it.
+#include "highlight/IniTokenDump.h"
+
+#include "highlight/SynHighlighterIni.h"
+#include "platform/editor/DocumentText.h"
+
+std::string DumpIniTokens(std::string_view documentBytes) {
+  TSynIniSyn scanner;
+  std::string dump;
+  std::string line;
+  int lineIndex = 0;
+  for (std::string_view lineBytes : SplitDocumentLines(documentBytes)) {
+    // The scanner reads up to a terminating NUL; the copy supplies it even when the line holds NULs of its
+    // own.
+    line.assign(lineBytes);
+    for (scanner.StartLine(line.c_str(), lineIndex); !scanner.AtLineEnd(); scanner.NextToken()) {
+      dump += std::to_string(lineIndex) + ' ' + std::to_string(scanner.TokenKindCode()) + ' ' +
+              std::to_string(scanner.TokenStart()) + ' ' + std::to_string(scanner.TokenLength()) + '\n';
+    }
+    ++lineIndex;
+  }
+  return dump;
+}
