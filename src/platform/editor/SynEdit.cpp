@@ -1,0 +1,181 @@
+#include "platform/editor/SynEdit.h"
+
+#include "platform/core/FileStream.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+// Local files carried by a drag from the desktop; empty when anything else is dragged.
+QStringList DroppedFiles(const QMimeData* mimeData) {
+  QStringList files;
+  if (mimeData == nullptr || !mimeData->hasUrls())
+    return files;
+  for (const QUrl& url : mimeData->urls()) {
+    if (!url.isLocalFile())
+      return {};
+    files << url.toLocalFile();
+  }
+  return files;
+}
+
+int ScintillaEolMode(TLineBreak lineBreak) {
+  switch (lineBreak) {
+  case TLineBreak::Lf:
+    return QsciScintillaBase::SC_EOL_LF;
+  case TLineBreak::Cr:
+    return QsciScintillaBase::SC_EOL_CR;
+  case TLineBreak::CrLf:
+    break;
+  }
+  return QsciScintillaBase::SC_EOL_CRLF;
+}
+
+} // namespace
+
+int TSynEditLines::Count() const {
+  if (FEditor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH) == 0)
+    return 0;
+  return static_cast<int>(FEditor.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT));
+}
+
+std::string TSynEditLines::Line(int index) const {
+  const long start = FEditor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, index);
+  const long end = FEditor.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, index);
+  if (start < 0 || end < start)
+    return {};
+  return std::string(FEditor.TextBytes().substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+}
+
+void TSynEditLines::LoadFromFile(const std::string& path) {
+  TDocumentText document = DecodeDocument(ReadFileBytes(path));
+  FEditor.ReplaceTextSilently(document.Text);
+  SetLineBreak(document.LineBreak);
+}
+
+void TSynEditLines::SaveToFile(const std::string& path) const {
+  const std::string_view text = FEditor.TextBytes();
+  if (HasOnlyLineBreak(text, FLineBreak))
+    SaveFileAtomically(path, text);
+  else
+    SaveFileAtomically(path, Rebreak(text, FLineBreak));
+}
+
+void TSynEditLines::SetLineBreak(TLineBreak lineBreak) {
+  FLineBreak = lineBreak;
+  FEditor.SendScintilla(QsciScintillaBase::SCI_SETEOLMODE, ScintillaEolMode(lineBreak));
+}
+
+TSynEdit::TSynEdit(QWidget* parent) : QsciScintilla(parent) {
+  ApplyDefaults();
+  connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+          [this](int position, int modificationType, const char*, int, int, int, int, int, int, int) {
+            HandleModified(position, modificationType);
+          });
+  connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, [this](int position) { FPainter.StyleNeeded(position); });
+}
+
+void TSynEdit::ApplyDefaults() {
+  setUtf8(false);
+  // The document's bytes are its characters: no code page, no conversion of line ends on paste into the style.
+  SendScintilla(SCI_SETCODEPAGE, 0L);
+  // 10 points is 13 pixels on a 96 dpi screen.
+  QFont font("Courier New", 10);
+  font.setStyleHint(QFont::Monospace);
+  setFont(font);
+  FLines.SetLineBreak(TLineBreak::CrLf);
+  FPainter.ApplyStyles();
+}
+
+void TSynEdit::ClearAll() {
+  ReplaceTextSilently({});
+  markerDeleteAll();
+}
+
+std::string_view TSynEdit::TextBytes() const {
+  const long length = SendScintilla(SCI_GETLENGTH);
+  const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+  return {bytes, static_cast<size_t>(length)};
+}
+
+void TSynEdit::BeginUndoBlock() {
+  if (FUndoBlockDepth++ == 0) {
+    FChangedInUndoBlock = false;
+    beginUndoAction();
+  }
+}
+
+void TSynEdit::EndUndoBlock() {
+  if (FUndoBlockDepth == 0 || --FUndoBlockDepth > 0)
+    return;
+  endUndoAction();
+  if (FChangedInUndoBlock)
+    emit OnChange();
+}
+
+void TSynEdit::SetColor(TColor color) {
+  FColor = color;
+  FPainter.ApplyStyles();
+}
+
+void TSynEdit::HandleModified(int position, int modificationType) {
+  if ((modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) == 0)
+    return;
+  FPainter.TextChanged(position);
+  if (FSilent)
+    return;
+  // Undo and Redo of a multi-step action report every step; the action is one change, reported at its end.
+  const bool undoOrRedo = (modificationType & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) != 0;
+  if (undoOrRedo && (modificationType & SC_LASTSTEPINUNDOREDO) == 0)
+    return;
+  if (FUndoBlockDepth > 0) {
+    FChangedInUndoBlock = true;
+    return;
+  }
+  emit OnChange();
+}
+
+void TSynEdit::ReplaceTextSilently(std::string_view text) {
+  FSilent = true;
+  SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
+  SendScintilla(SCI_CLEARALL);
+  SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size() + 1));
+  SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+  SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+  SendScintilla(SCI_EMPTYUNDOBUFFER);
+  SendScintilla(SCI_SETSAVEPOINT);
+  SendScintilla(SCI_GOTOPOS, 0L);
+  FSilent = false;
+}
+
+void TSynEdit::paintEvent(QPaintEvent* event) {
+  FPainter.StyleVisibleLines();
+  QsciScintilla::paintEvent(event);
+}
+
+void TSynEdit::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFiles(event->mimeData()).isEmpty())
+    event->acceptProposedAction();
+  else
+    QsciScintilla::dragEnterEvent(event);
+}
+
+void TSynEdit::dragMoveEvent(QDragMoveEvent* event) {
+  if (!DroppedFiles(event->mimeData()).isEmpty())
+    event->acceptProposedAction();
+  else
+    QsciScintilla::dragMoveEvent(event);
+}
+
+void TSynEdit::dropEvent(QDropEvent* event) {
+  const QStringList files = DroppedFiles(event->mimeData());
+  if (files.isEmpty())
+    return QsciScintilla::dropEvent(event);
+  event->acceptProposedAction();
+  const QPoint point = event->position().toPoint();
+  emit OnDropFiles(point.x(), point.y(), files);
+}

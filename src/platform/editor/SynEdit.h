@@ -1,0 +1,91 @@
+// The text editor on QScintilla: single-byte text, the document's line list, change and file-drop events.
+#pragma once
+
+#include "platform/core/Graphics.h"
+#include "platform/editor/DocumentText.h"
+#include "platform/editor/SynEditPainter.h"
+
+#include <Qsci/qsciscintilla.h>
+#include <QStringList>
+#include <string>
+
+class TSynEdit;
+
+// The editor's lines as the document sees them, with the line-break style they are saved with.
+class TSynEditLines {
+public:
+  explicit TSynEditLines(TSynEdit& editor) : FEditor(editor) {}
+
+  // Number of lines; an empty text has none.
+  int Count() const;
+  std::string Line(int index) const;
+  TLineBreak LineBreak() const { return FLineBreak; }
+
+  // Replaces the lines and the style with the file's; empties undo and redo, puts the caret at the start and
+  // sends no change event. On failure the lines stay as they were.
+  void LoadFromFile(const std::string& path);
+  // Writes the lines joined by the style; the lines stay as they are and no change event is sent.
+  void SaveToFile(const std::string& path) const;
+
+private:
+  friend class TSynEdit;
+  void SetLineBreak(TLineBreak lineBreak);
+
+  TSynEdit& FEditor;
+  TLineBreak FLineBreak = TLineBreak::CrLf;
+};
+
+class TSynEdit : public QsciScintilla {
+  Q_OBJECT
+
+public:
+  explicit TSynEdit(QWidget* parent = nullptr);
+
+  TSynEditLines& Lines() { return FLines; }
+  const TSynEditLines& Lines() const { return FLines; }
+
+  // Removes all lines, marks and undo history, without a change event.
+  void ClearAll();
+
+  // The raw bytes of the whole text, valid until the next change.
+  std::string_view TextBytes() const;
+
+  // The background of the text area; clWindow follows the desktop theme.
+  TColor Color() const { return FColor; }
+  void SetColor(TColor color);
+
+  // Colours the text with `highlighter`'s tokens; null shows plain text. The highlighter is not owned.
+  void SetHighlighter(TSynIniSyn* highlighter) { FPainter.SetHighlighter(highlighter); }
+  TSynIniSyn* Highlighter() const { return FPainter.Highlighter(); }
+
+  // Edits between these two calls are one undo step and one change event.
+  void BeginUndoBlock();
+  void EndUndoBlock();
+
+signals:
+  // After every edit recorded in the undo history, Undo and Redo included; never on load, save or clear.
+  void OnChange();
+  // Local files dropped on the editor, in the order the desktop reported them.
+  void OnDropFiles(int x, int y, const QStringList& files);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+private:
+  friend class TSynEditLines;
+
+  void ApplyDefaults();
+  void HandleModified(int position, int modificationType);
+  // Replaces the text without undo history and without change events.
+  void ReplaceTextSilently(std::string_view text);
+
+  TSynEditLines FLines{*this};
+  TColor FColor = clWindow;
+  TSynEditPainter FPainter{*this};
+  bool FSilent = false;
+  int FUndoBlockDepth = 0;
+  bool FChangedInUndoBlock = false;
+};

@@ -1,0 +1,213 @@
+#include "platform/editor/SynEditPainter.h"
+
+#include "highlight/SynHighlighterIni.h"
+#include "platform/editor/SynEdit.h"
+#include "platform/forms/QtGraphics.h"
+
+#include <algorithm>
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+// Style 0 is text without a token style; attribute n of the highlighter's list draws with style n + 1.
+constexpr int kPlainStyle = 0;
+constexpr int kFirstAttributeStyle = 1;
+// Scintilla's styles cannot strike text through; a box indicator per attribute draws the line instead.
+constexpr int kFirstStrikeIndicator = 8;
+// Lines just above the view are styled with it, so a small scroll up finds them ready.
+constexpr int kLinesAboveView = 64;
+
+long ScintillaColor(TColor color) {
+  const QColor qcolor = ToQColor(color);
+  return qcolor.red() | qcolor.green() << 8 | qcolor.blue() << 16;
+}
+
+TColor Either(TColor own, TColor fallback) {
+  return own == clNone ? fallback : own;
+}
+
+} // namespace
+
+TSynEditPainter::TSynEditPainter(TSynEdit& editor) : FEditor(editor) {
+  FEditor.SendScintilla(Sci::SCI_SETLEXER, Sci::SCLEX_CONTAINER);
+}
+
+TSynEditPainter::~TSynEditPainter() {
+  if (FHighlighter != nullptr)
+    FHighlighter->RemoveChangeListener(this);
+}
+
+void TSynEditPainter::SetHighlighter(TSynIniSyn* highlighter) {
+  if (FHighlighter != nullptr)
+    FHighlighter->RemoveChangeListener(this);
+  FHighlighter = highlighter;
+  if (FHighlighter != nullptr) {
+    FHighlighter->AddChangeListener(this, [this] { ApplyStyles(); });
+    std::string wordChars;
+    const TSynCharSet words = TSynIniSyn::WordChars() & ~TSynIniSyn::BreakChars();
+    for (int character = 1; character < 256; ++character) {
+      if (words[static_cast<size_t>(character)])
+        wordChars += static_cast<char>(character);
+    }
+    FEditor.SendScintilla(Sci::SCI_SETWORDCHARS, 0UL, wordChars.c_str());
+  } else {
+    FEditor.SendScintilla(Sci::SCI_SETWORDCHARS, 0UL, static_cast<const char*>(nullptr));
+  }
+  ApplyStyles();
+  FStyledFrom = 0;
+  FEditor.SendScintilla(Sci::SCI_STARTSTYLING, 0UL, 0L);
+  FEditor.SendScintilla(Sci::SCI_COLOURISE, 0UL, -1L); // only asks for what is in view
+}
+
+void TSynEditPainter::ApplyStyles() {
+  const TColor fontColor = clWindowText;
+  TColor paper = FEditor.Color();
+  if (FHighlighter != nullptr)
+    paper = Either(FHighlighter->RoleStyle(arWhitespace) ? FHighlighter->RoleStyle(arWhitespace)->Background()
+                                                         : clNone,
+                   paper);
+  const QFont font = FEditor.font();
+  const QByteArray family = font.family().toLatin1();
+  const int points = font.pointSize() > 0 ? font.pointSize() : 10;
+
+  auto setStyle = [&](int style, TColor foreground, TColor background, TFontStyles fontStyle) {
+    FEditor.SendScintilla(Sci::SCI_STYLESETFONT, static_cast<uintptr_t>(style), family.constData());
+    FEditor.SendScintilla(Sci::SCI_STYLESETSIZE, static_cast<unsigned long>(style), static_cast<long>(points));
+    FEditor.SendScintilla(Sci::SCI_STYLESETFORE, static_cast<unsigned long>(style), ScintillaColor(foreground));
+    FEditor.SendScintilla(Sci::SCI_STYLESETBACK, static_cast<unsigned long>(style), ScintillaColor(background));
+    FEditor.SendScintilla(Sci::SCI_STYLESETBOLD, static_cast<unsigned long>(style),
+                          static_cast<long>(fontStyle.Contains(fsBold)));
+    FEditor.SendScintilla(Sci::SCI_STYLESETITALIC, static_cast<unsigned long>(style),
+                          static_cast<long>(fontStyle.Contains(fsItalic)));
+    FEditor.SendScintilla(Sci::SCI_STYLESETUNDERLINE, static_cast<unsigned long>(style),
+                          static_cast<long>(fontStyle.Contains(fsUnderline)));
+  };
+
+  setStyle(Sci::STYLE_DEFAULT, fontColor, paper, {});
+  setStyle(kPlainStyle, fontColor, paper, {});
+  FAnyStrikeOut = false;
+  const int count = FHighlighter != nullptr ? FHighlighter->AttributeCount() : 0;
+  for (int index = 0; index < count; ++index) {
+    const TSynHighlighterAttributes& attribute = FHighlighter->Attribute(index);
+    const TColor foreground = Either(attribute.Foreground(), fontColor);
+    setStyle(kFirstAttributeStyle + index, foreground, Either(attribute.Background(), paper), attribute.Style());
+    const unsigned long indicator = static_cast<unsigned long>(kFirstStrikeIndicator + index);
+    FEditor.SendScintilla(Sci::SCI_INDICSETSTYLE, indicator, static_cast<long>(Sci::INDIC_STRIKE));
+    FEditor.SendScintilla(Sci::SCI_INDICSETFORE, indicator, ScintillaColor(foreground));
+    FAnyStrikeOut = FAnyStrikeOut || attribute.Style().Contains(fsStrikeOut);
+  }
+  // Strike-out marks are laid when lines are styled: style everything in view again.
+  FEditor.SendScintilla(Sci::SCI_STARTSTYLING, 0UL, 0L);
+  FStyledFrom = 0;
+  FEditor.viewport()->update();
+}
+
+int TSynEditPainter::StyleOf(const TSynHighlighterAttributes* attribute) const {
+  if (attribute == nullptr)
+    return kPlainStyle;
+  for (int index = 0; index < FHighlighter->AttributeCount(); ++index) {
+    if (&FHighlighter->Attribute(index) == attribute)
+      return kFirstAttributeStyle + index;
+  }
+  return kPlainStyle;
+}
+
+int TSynEditPainter::FirstVisibleLine() const {
+  return static_cast<int>(FEditor.SendScintilla(
+      Sci::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(FEditor.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE))));
+}
+
+int TSynEditPainter::LastVisibleLine() const {
+  const long lastVisible =
+      FEditor.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE) + FEditor.SendScintilla(Sci::SCI_LINESONSCREEN) + 1;
+  const int lastLine = static_cast<int>(FEditor.SendScintilla(Sci::SCI_GETLINECOUNT)) - 1;
+  return std::min(lastLine, static_cast<int>(FEditor.SendScintilla(Sci::SCI_DOCLINEFROMVISIBLE,
+                                                                    static_cast<unsigned long>(lastVisible))));
+}
+
+void TSynEditPainter::StyleNeeded(long position) {
+  const long endStyled = FEditor.SendScintilla(Sci::SCI_GETENDSTYLED);
+  int firstLine = static_cast<int>(FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, endStyled));
+  const int lastLine = static_cast<int>(FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, position));
+  // A jump far down the document: the lines passed over are never shown, so they are not scanned.
+  const int viewStart = std::max(0, FirstVisibleLine() - kLinesAboveView);
+  if (firstLine < viewStart) {
+    firstLine = viewStart;
+    FStyledFrom = viewStart;
+  }
+  FStyledFrom = std::min(FStyledFrom, firstLine);
+  StyleLines(firstLine, lastLine);
+}
+
+void TSynEditPainter::StyleVisibleLines() {
+  const int firstVisible = FirstVisibleLine();
+  if (firstVisible >= FStyledFrom)
+    return;
+  const int firstLine = std::max(0, firstVisible - kLinesAboveView);
+  // Styling stops where the right styles begin, or at the end of the view if they begin further down; the
+  // editor then asks again for whatever of the view is left.
+  StyleLines(firstLine, std::min(FStyledFrom - 1, LastVisibleLine()));
+  FStyledFrom = firstLine;
+}
+
+void TSynEditPainter::TextChanged(long position) {
+  FStyledFrom = std::min(FStyledFrom, static_cast<int>(FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, position)));
+}
+
+void TSynEditPainter::StyleLines(int firstLine, int lastLine) {
+  const long start = FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
+  const long lastLineEnd =
+      lastLine + 1 < FEditor.SendScintilla(Sci::SCI_GETLINECOUNT)
+          ? FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lastLine + 1))
+          : FEditor.SendScintilla(Sci::SCI_GETLENGTH);
+  if (start < 0 || lastLineEnd <= start)
+    return;
+  FStyles.assign(static_cast<size_t>(lastLineEnd - start), static_cast<char>(kPlainStyle));
+  if (FAnyStrikeOut) {
+    for (int index = 0; index < FHighlighter->AttributeCount(); ++index) {
+      FEditor.SendScintilla(Sci::SCI_SETINDICATORCURRENT, kFirstStrikeIndicator + index);
+      FEditor.SendScintilla(Sci::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(start), lastLineEnd - start);
+    }
+  }
+  if (FHighlighter != nullptr) {
+    for (int line = firstLine; line <= lastLine; ++line) {
+      const long lineStart = FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+      const long lineEnd = FEditor.SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+      StyleLine(lineStart, lineStart - start, lineEnd - lineStart);
+    }
+  }
+  FEditor.SendScintilla(Sci::SCI_STARTSTYLING, static_cast<unsigned long>(start), 0L);
+  FEditor.SendScintilla(Sci::SCI_SETSTYLINGEX, static_cast<unsigned long>(FStyles.size()),
+                        static_cast<const char*>(FStyles.data()));
+}
+
+// Scans one line and writes its styles into FStyles from `stretchOffset` on.
+void TSynEditPainter::StyleLine(long lineStart, long stretchOffset, long lineLength) {
+  const auto* text = reinterpret_cast<const char*>(FEditor.SendScintilla(
+      Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(lineStart), lineLength));
+  if (text == nullptr)
+    return;
+  FLineText.assign(text, static_cast<size_t>(lineLength)); // the scanner reads up to a terminating NUL
+  char* styles = FStyles.data() + stretchOffset;
+  TIniTokenKind lastKind = ikLineEnd;
+  for (FHighlighter->StartLine(FLineText.c_str(), 0); !FHighlighter->AtLineEnd(); FHighlighter->NextToken()) {
+    const int style = StyleOf(FHighlighter->TokenStyle());
+    std::fill_n(styles + FHighlighter->TokenStart(), FHighlighter->TokenLength(), static_cast<char>(style));
+    if (FAnyStrikeOut && FHighlighter->TokenStyle()->Style().Contains(fsStrikeOut))
+      MarkStrikeOut(lineStart + FHighlighter->TokenStart(), FHighlighter->TokenLength(), style);
+    lastKind = FHighlighter->TokenKind();
+  }
+  // A NUL ends the scan; the rest of the line is drawn as the comment it is part of, or as blank space.
+  const long scanned = FHighlighter->TokenStart();
+  if (scanned < lineLength) {
+    const TSynHighlighterAttributes* rest =
+        lastKind == ikComment ? FHighlighter->RoleStyle(arComment) : FHighlighter->RoleStyle(arWhitespace);
+    std::fill(styles + scanned, styles + lineLength, static_cast<char>(StyleOf(rest)));
+  }
+}
+
+void TSynEditPainter::MarkStrikeOut(long position, long length, int style) {
+  FEditor.SendScintilla(Sci::SCI_SETINDICATORCURRENT, kFirstStrikeIndicator + style - kFirstAttributeStyle);
+  FEditor.SendScintilla(Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(position), length);
+}

@@ -1,0 +1,47 @@
+// Colours the editor's text with the scanner's tokens. Only lines about to be shown are scanned, so opening a
+// huge file or jumping to its end never scans the whole document.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TSynEdit;
+class TSynIniSyn;
+class TSynHighlighterAttributes;
+
+class TSynEditPainter {
+public:
+  explicit TSynEditPainter(TSynEdit& editor);
+  ~TSynEditPainter();
+  TSynEditPainter(const TSynEditPainter&) = delete;
+  TSynEditPainter& operator=(const TSynEditPainter&) = delete;
+
+  // The highlighter stays owned by the caller and must outlive the editor or be replaced first.
+  void SetHighlighter(TSynIniSyn* highlighter);
+  TSynIniSyn* Highlighter() const { return FHighlighter; }
+
+  // Puts the attributes' colours and font styles, the editor's font and background into the editor's styles.
+  void ApplyStyles();
+  // Scintilla asks for styles up to `position`.
+  void StyleNeeded(long position);
+  // Before a paint: lines above the styled stretch that scrolled into view get their styles.
+  void StyleVisibleLines();
+  // Text changed at `position`: styles from that line on are no longer known to be right.
+  void TextChanged(long position);
+
+private:
+  int StyleOf(const TSynHighlighterAttributes* attribute) const;
+  int FirstVisibleLine() const;
+  int LastVisibleLine() const;
+  void StyleLines(int firstLine, int lastLine);
+  void StyleLine(long lineStart, long stretchOffset, long lineLength);
+  void MarkStrikeOut(long position, long length, int style);
+
+  TSynEdit& FEditor;
+  TSynIniSyn* FHighlighter = nullptr;
+  // Lines from here up to the editor's styled end carry right styles; lines before it may not.
+  int FStyledFrom = 0;
+  bool FAnyStrikeOut = false;
+  std::string FLineText;
+  std::vector<char> FStyles;
+};

@@ -1,0 +1,30 @@
+// Every modal question, message and file dialog the main window shows goes through this interface, so that
+// tests can answer them with a script instead of a person.
+#pragma once
+
+#include <optional>
+#include <string>
+
+class QWidget;
+
+enum class TModalAnswer { Yes, No, Cancel };
+
+// What a file dialog starts with: the file name and the folder shown, and its one filter.
+struct TFileDialogSetup {
+  std::string FileName;
+  std::string InitialDir;
+  std::string Filter; // "Text Files|*.ini; *.txt"
+};
+
+class TDialogProvider {
+public:
+  virtual ~TDialogProvider() = default;
+
+  // The confirmation question: Yes, No and Cancel, Yes the default; Escape and closing the box answer Cancel.
+  virtual TModalAnswer AskYesNoCancel(QWidget* parent, const std::string& message) = 0;
+  // The chosen file's full path, or nothing when the dialog was cancelled.
+  virtual std::optional<std::string> OpenFileName(QWidget* parent, const TFileDialogSetup& setup) = 0;
+  virtual std::optional<std::string> SaveFileName(QWidget* parent, const TFileDialogSetup& setup) = 0;
+  // The standard error box: error icon, OK, titled with the application title.
+  virtual void ShowError(QWidget* parent, const std::string& message) = 0;
+};

@@ -1,0 +1,8 @@
+// Colours as Qt draws them: fixed colours by their red, green and blue, theme colours from the palette.
+#pragma once
+
+#include "platform/core/Graphics.h"
+
+#include <QColor>
+
+QColor ToQColor(TColor color);
