@@ -1,0 +1,130 @@
+// Window placement, command-line document and web address, on Qt's widgets and the settings store.
+#include "util/SysUtils.h"
+
+#include "platform/forms/RegistryIniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <vector>
+
+std::string CompanyWebAddress;
+
+namespace {
+
+enum : std::int32_t { StateNormal = 0, StateMinimised = 1, StateMaximised = 2 };
+
+std::int32_t StateNumber(const QWidget& form) {
+  if (form.isMinimized())
+    return StateMinimised;
+  return form.isMaximized() ? StateMaximised : StateNormal;
+}
+
+// QWidget reports the frame only while the window is shown, but the restore runs before that: ask the native
+// window, made now rather than at the state change that would make it anyway. Without the frame a restored
+// outer size would come back one frame larger on every run.
+QMargins FrameMargins(QWidget& form) {
+  form.winId();
+  return form.windowHandle()->frameMargins();
+}
+
+// Outer bounds, frame included; a window's position is its frame's already. A minimised window counts where
+// it will come back to, a maximised one where it is.
+QRect OuterBounds(QWidget& form) {
+  const QMargins frame = FrameMargins(form);
+  if (form.isMinimized())
+    return form.normalGeometry().marginsAdded(frame);
+  return QRect(form.pos(), form.size().grownBy(frame));
+}
+
+std::string SectionOf(const QWidget& form) {
+  return form.objectName().toLocal8Bit().toStdString();
+}
+
+} // namespace
+
+void ReadCompanyWebAddress() {
+  // Opening the root creates nothing, so a maker key that was never written stays absent.
+  TRegistryIniFile store("Software");
+  try {
+    CompanyWebAddress = store.ReadString("Maltrice", "web", DefaultCompanyWebAddress);
+  } catch (const ERegistryException&) {
+    // This runs before any window or error box exists: a damaged value must not stop the program starting.
+    CompanyWebAddress = DefaultCompanyWebAddress;
+  }
+}
+
+void RestoreFormPlacement(QWidget& form, bool readVisible, bool readSize) {
+  TRegistryIniFile store(AppRegistryKey());
+  const std::string section = SectionOf(form);
+  const QRect bounds = OuterBounds(form);
+
+  std::int32_t left = store.ReadInteger(section, "Left", bounds.left());
+  std::int32_t top = store.ReadInteger(section, "Top", bounds.top());
+  QSize size = bounds.size();
+  if (readSize) {
+    size.setWidth(store.ReadInteger(section, "Width", bounds.width()));
+    size.setHeight(store.ReadInteger(section, "Height", bounds.height()));
+  }
+  const bool visible = readVisible && store.ReadBool(section, "Visible", false);
+
+  // Only the primary screen counts, so a window left on a monitor that is gone comes back into view; its size
+  // is kept even when it is larger than the screen.
+  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+  if (left < 0)
+    left = 0;
+  if (left > screen.width() - 100)
+    left = screen.width() - 200;
+  if (top < 0)
+    top = 0;
+  if (top > screen.height() - 100)
+    top = screen.height() - 200;
+
+  form.move(left, top);
+  if (readSize)
+    form.resize(size.shrunkBy(FrameMargins(form)));
+  if (readVisible)
+    form.setVisible(visible);
+
+  Qt::WindowStates states = form.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+  switch (store.ReadInteger(section, "WinState", StateNumber(form)) & 0xFF) {
+  case StateMinimised:
+    states |= Qt::WindowMinimized;
+    break;
+  case StateMaximised:
+    states |= Qt::WindowMaximized;
+    break;
+  default:
+    break;
+  }
+  form.setWindowState(states);
+}
+
+void SaveFormPlacement(QWidget& form) {
+  TRegistryIniFile store(AppRegistryKey());
+  const std::string section = SectionOf(form);
+  const QRect bounds = OuterBounds(form);
+  store.WriteInteger(section, "Left", bounds.left());
+  store.WriteInteger(section, "Top", bounds.top());
+  store.WriteInteger(section, "Width", bounds.width());
+  store.WriteInteger(section, "Height", bounds.height());
+  store.WriteBool(section, "Visible", form.isVisible());
+  store.WriteInteger(section, "WinState", StateNumber(form));
+}
+
+std::string CommandLineFileName(const QStringList& arguments) {
+  std::vector<std::string> texts;
+  for (qsizetype i = 1; i < arguments.size(); ++i)
+    texts.push_back(QFile::encodeName(arguments[i]).toStdString());
+  return CommandLinePath(texts, QFile::encodeName(QDir::currentPath()).toStdString());
+}
+
+std::string CommandLineFileName() {
+  return CommandLineFileName(QCoreApplication::arguments());
+}

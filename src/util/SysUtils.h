@@ -1,0 +1,35 @@
+// Program-wide utilities: window placement kept in the program's settings key, the document named on the
+// command line, and the maker's web address.
+#pragma once
+
+#include "util/SysPaths.h"
+
+#include <QStringList>
+
+#include <string>
+
+class QWidget;
+
+// The address the web-site command opens when the maker's key holds no "web" value of its own.
+inline constexpr const char* DefaultCompanyWebAddress = "https://www.maltrice.com/";
+
+// Set once by ReadCompanyWebAddress at start-up, then left unchanged.
+extern std::string CompanyWebAddress;
+
+// Reads the "web" value of the maker's key "Software\Maltrice" into CompanyWebAddress, the default when there
+// is none or it is not text. Works before the application object exists and creates nothing in the store.
+void ReadCompanyWebAddress();
+
+// Restores the window's outer position (pulled back onto the primary screen), and as asked its outer size and
+// visibility, then its state, from the sub-key named after the window's objectName under AppRegistryKey().
+// Missing values leave the window as it is. Raises ERegistryException for a value that is not text.
+void RestoreFormPlacement(QWidget& form, bool readVisible, bool readSize);
+
+// Writes all six placement values: Left, Top, Width, Height, Visible ("1"/"0") and WinState (0 normal,
+// 1 minimised, 2 maximised). Raises ERegistryException when they cannot be stored.
+void SaveFormPlacement(QWidget& form);
+
+// CommandLinePath of the arguments after the program's own name (the first one) and the current folder.
+std::string CommandLineFileName(const QStringList& arguments);
+// The same for the application's own command line.
+std::string CommandLineFileName();
