@@ -1,12 +1,20 @@
 // Program entry: start-up in the order the editor relies on.
+#include "app/KorvexForm.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/QtDialogProvider.h"
+#include "util/SysUtils.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <csignal>
 
 int main(int argc, char** argv) {
+  // A file-size limit must fail a save with an error, not end the program with the user's text in it.
+  std::signal(SIGXFSZ, SIG_IGN);
+  ReadCompanyWebAddress();
+
   QApplication application(argc, argv);
-  QApplication::setApplicationDisplayName("RedEdavav");
-  QMainWindow window;
-  window.setWindowTitle("INI File Editor");
-  window.show();
+  SetApplicationTitle("RedEdavav");
+  TKorvexForm korvexForm(std::make_unique<TQtDialogProvider>(), QApplication::arguments());
+  korvexForm.show();
   return application.exec();
 }

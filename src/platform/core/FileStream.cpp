@@ -152,7 +152,8 @@ void SaveFileAtomically(const std::string& path, std::string_view bytes) {
     ::unlink(temporary.c_str());
     return OverwriteInPlace(target, path, bytes);
   }
-  bool written = ::fchmod(file.Get(), mode) == 0 && WriteAll(file.Get(), bytes) && ::fdatasync(file.Get()) == 0;
+  bool written =
+      ::fchmod(file.Get(), mode) == 0 && WriteAll(file.Get(), bytes) && ::fdatasync(file.Get()) == 0;
   if (file.Close() != 0)
     written = false;
   if (!written) {

@@ -48,7 +48,8 @@ std::string TSynEditLines::Line(int index) const {
   const long end = FEditor.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, index);
   if (start < 0 || end < start)
     return {};
-  return std::string(FEditor.TextBytes().substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+  return std::string(
+      FEditor.TextBytes().substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
 }
 
 void TSynEditLines::LoadFromFile(const std::string& path) {
@@ -76,12 +77,14 @@ TSynEdit::TSynEdit(QWidget* parent) : QsciScintilla(parent) {
           [this](int position, int modificationType, const char*, int, int, int, int, int, int, int) {
             HandleModified(position, modificationType);
           });
-  connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, [this](int position) { FPainter.StyleNeeded(position); });
+  connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this,
+          [this](int position) { FPainter.StyleNeeded(position); });
 }
 
 void TSynEdit::ApplyDefaults() {
   setUtf8(false);
-  // The document's bytes are its characters: no code page, no conversion of line ends on paste into the style.
+  // The document's bytes are its characters: no code page, no conversion of line ends on paste into the
+  // style.
   SendScintilla(SCI_SETCODEPAGE, 0L);
   // 10 points is 13 pixels on a 96 dpi screen.
   QFont font("Courier New", 10);

@@ -5,8 +5,8 @@
 #include "platform/editor/DocumentText.h"
 #include "platform/editor/SynEditPainter.h"
 
-#include <Qsci/qsciscintilla.h>
 #include <QStringList>
+#include <Qsci/qsciscintilla.h>
 #include <string>
 
 class TSynEdit;

@@ -73,9 +73,12 @@ void TSynEditPainter::ApplyStyles() {
 
   auto setStyle = [&](int style, TColor foreground, TColor background, TFontStyles fontStyle) {
     FEditor.SendScintilla(Sci::SCI_STYLESETFONT, static_cast<uintptr_t>(style), family.constData());
-    FEditor.SendScintilla(Sci::SCI_STYLESETSIZE, static_cast<unsigned long>(style), static_cast<long>(points));
-    FEditor.SendScintilla(Sci::SCI_STYLESETFORE, static_cast<unsigned long>(style), ScintillaColor(foreground));
-    FEditor.SendScintilla(Sci::SCI_STYLESETBACK, static_cast<unsigned long>(style), ScintillaColor(background));
+    FEditor.SendScintilla(Sci::SCI_STYLESETSIZE, static_cast<unsigned long>(style),
+                          static_cast<long>(points));
+    FEditor.SendScintilla(Sci::SCI_STYLESETFORE, static_cast<unsigned long>(style),
+                          ScintillaColor(foreground));
+    FEditor.SendScintilla(Sci::SCI_STYLESETBACK, static_cast<unsigned long>(style),
+                          ScintillaColor(background));
     FEditor.SendScintilla(Sci::SCI_STYLESETBOLD, static_cast<unsigned long>(style),
                           static_cast<long>(fontStyle.Contains(fsBold)));
     FEditor.SendScintilla(Sci::SCI_STYLESETITALIC, static_cast<unsigned long>(style),
@@ -91,7 +94,8 @@ void TSynEditPainter::ApplyStyles() {
   for (int index = 0; index < count; ++index) {
     const TSynHighlighterAttributes& attribute = FHighlighter->Attribute(index);
     const TColor foreground = Either(attribute.Foreground(), fontColor);
-    setStyle(kFirstAttributeStyle + index, foreground, Either(attribute.Background(), paper), attribute.Style());
+    setStyle(kFirstAttributeStyle + index, foreground, Either(attribute.Background(), paper),
+             attribute.Style());
     const unsigned long indicator = static_cast<unsigned long>(kFirstStrikeIndicator + index);
     FEditor.SendScintilla(Sci::SCI_INDICSETSTYLE, indicator, static_cast<long>(Sci::INDIC_STRIKE));
     FEditor.SendScintilla(Sci::SCI_INDICSETFORE, indicator, ScintillaColor(foreground));
@@ -114,8 +118,9 @@ int TSynEditPainter::StyleOf(const TSynHighlighterAttributes* attribute) const {
 }
 
 int TSynEditPainter::FirstVisibleLine() const {
-  return static_cast<int>(FEditor.SendScintilla(
-      Sci::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(FEditor.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE))));
+  return static_cast<int>(
+      FEditor.SendScintilla(Sci::SCI_DOCLINEFROMVISIBLE,
+                            static_cast<unsigned long>(FEditor.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE))));
 }
 
 int TSynEditPainter::LastVisibleLine() const {
@@ -123,7 +128,7 @@ int TSynEditPainter::LastVisibleLine() const {
       FEditor.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE) + FEditor.SendScintilla(Sci::SCI_LINESONSCREEN) + 1;
   const int lastLine = static_cast<int>(FEditor.SendScintilla(Sci::SCI_GETLINECOUNT)) - 1;
   return std::min(lastLine, static_cast<int>(FEditor.SendScintilla(Sci::SCI_DOCLINEFROMVISIBLE,
-                                                                    static_cast<unsigned long>(lastVisible))));
+                                                                   static_cast<unsigned long>(lastVisible))));
 }
 
 void TSynEditPainter::StyleNeeded(long position) {
@@ -152,7 +157,8 @@ void TSynEditPainter::StyleVisibleLines() {
 }
 
 void TSynEditPainter::TextChanged(long position) {
-  FStyledFrom = std::min(FStyledFrom, static_cast<int>(FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, position)));
+  FStyledFrom =
+      std::min(FStyledFrom, static_cast<int>(FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, position)));
 }
 
 void TSynEditPainter::StyleLines(int firstLine, int lastLine) {
@@ -167,13 +173,16 @@ void TSynEditPainter::StyleLines(int firstLine, int lastLine) {
   if (FAnyStrikeOut) {
     for (int index = 0; index < FHighlighter->AttributeCount(); ++index) {
       FEditor.SendScintilla(Sci::SCI_SETINDICATORCURRENT, kFirstStrikeIndicator + index);
-      FEditor.SendScintilla(Sci::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(start), lastLineEnd - start);
+      FEditor.SendScintilla(Sci::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(start),
+                            lastLineEnd - start);
     }
   }
   if (FHighlighter != nullptr) {
     for (int line = firstLine; line <= lastLine; ++line) {
-      const long lineStart = FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-      const long lineEnd = FEditor.SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+      const long lineStart =
+          FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+      const long lineEnd =
+          FEditor.SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
       StyleLine(lineStart, lineStart - start, lineEnd - lineStart);
     }
   }
@@ -184,8 +193,8 @@ void TSynEditPainter::StyleLines(int firstLine, int lastLine) {
 
 // Scans one line and writes its styles into FStyles from `stretchOffset` on.
 void TSynEditPainter::StyleLine(long lineStart, long stretchOffset, long lineLength) {
-  const auto* text = reinterpret_cast<const char*>(FEditor.SendScintilla(
-      Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(lineStart), lineLength));
+  const auto* text = reinterpret_cast<const char*>(
+      FEditor.SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(lineStart), lineLength));
   if (text == nullptr)
     return;
   FLineText.assign(text, static_cast<size_t>(lineLength)); // the scanner reads up to a terminating NUL

@@ -14,8 +14,7 @@
 std::string ErrorBoxText(const std::string& message);
 
 // Runs `command`; an error it raises is shown through `dialogs`. Returns false when the command failed.
-template <typename TCommand>
-bool RunGuarded(TDialogProvider& dialogs, QWidget* parent, TCommand&& command) {
+template <typename TCommand> bool RunGuarded(TDialogProvider& dialogs, QWidget* parent, TCommand&& command) {
   try {
     std::forward<TCommand>(command)();
     return true;

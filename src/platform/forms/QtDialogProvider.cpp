@@ -58,8 +58,8 @@ std::optional<std::string> TQtDialogProvider::OpenFileName(QWidget* parent, cons
 
 std::optional<std::string> TQtDialogProvider::SaveFileName(QWidget* parent, const TFileDialogSetup& setup) {
   // An existing file is replaced without a question, as the Save command always has.
-  return ChosenPath(QFileDialog::getSaveFileName(parent, {}, StartPath(setup), QtFilter(setup.Filter), nullptr,
-                                                 QFileDialog::DontConfirmOverwrite));
+  return ChosenPath(QFileDialog::getSaveFileName(parent, {}, StartPath(setup), QtFilter(setup.Filter),
+                                                 nullptr, QFileDialog::DontConfirmOverwrite));
 }
 
 void TQtDialogProvider::ShowError(QWidget* parent, const std::string& message) {

@@ -34,7 +34,8 @@ protected:
 
   enum class TUser { Same, Ordinary };
 
-  // Runs `body` in a child process, as an ordinary user if asked and the tests run as root; gives its exit code.
+  // Runs `body` in a child process, as an ordinary user if asked and the tests run as root; gives its exit
+  // code.
   static int InChild(TUser user, const std::function<int()>& body) {
     const pid_t child = ::fork();
     if (child == 0) {

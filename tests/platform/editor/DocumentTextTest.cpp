@@ -38,8 +38,11 @@ const TRoundTrip kRoundTrips[] = {
     {"MixedBecomesCrLf", "a\r\nb\nc", {"a", "b", "c"}, TLineBreak::CrLf, "a\r\nb\r\nc"},
     {"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}, TLineBreak::CrLf, "a\r\n\r\nb"},
     {"OnlyABreak", "\n", {"", ""}, TLineBreak::Lf, "\n"},
-    {"NulAndHighBytesKept", "k=\0\x80\xff\n\xef\xbb\xbfx"s, {"k=\0\x80\xff"s, "\xef\xbb\xbfx"},
-     TLineBreak::Lf, "k=\0\x80\xff\n\xef\xbb\xbfx"s},
+    {"NulAndHighBytesKept",
+     "k=\0\x80\xff\n\xef\xbb\xbfx"s,
+     {"k=\0\x80\xff"s, "\xef\xbb\xbfx"},
+     TLineBreak::Lf,
+     "k=\0\x80\xff\n\xef\xbb\xbfx"s},
     {"TrailingBlanksKept", "a  \t\r\n", {"a  \t", ""}, TLineBreak::CrLf, "a  \t\r\n"},
 };
 

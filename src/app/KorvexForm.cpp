@@ -1,0 +1,280 @@
+#include "app/KorvexForm.h"
+
+#include "about/VerInfo.h"
+#include "app/ActionTable.h"
+#include "highlight/KorvexStyles.h"
+#include "platform/core/ExecutablePath.h"
+#include "platform/core/FileStream.h"
+#include "platform/editor/SynEdit.h"
+#include "platform/forms/ErrorGuard.h"
+#include "ui_KorvexForm.h"
+#include "util/SysUtils.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSessionManager>
+#include <QStatusBar>
+
+namespace {
+
+constexpr const char* kFileFilter = "Text Files|*.ini; *.txt";
+constexpr int kStatusPanelWidths[] = {120, 50};
+
+QString FromPath(const std::string& path) {
+  return QFile::decodeName(path.c_str());
+}
+
+std::string ToPath(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
+
+// Everything up to and including the last folder separator; empty for a bare name.
+std::string FolderPart(const std::string& path) {
+  const size_t separator = path.rfind('/');
+  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+std::string FileNamePart(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
+}
+
+QString ShortHint(const char* hint) {
+  return QString::fromLatin1(hint).section('|', 0, 0);
+}
+
+} // namespace
+
+TKorvexForm::TKorvexForm(std::unique_ptr<TDialogProvider> dialogs, const QStringList& arguments,
+                         QWidget* parent)
+    : QMainWindow(parent), FUi(std::make_unique<Ui::KorvexForm>()), FDialogs(std::move(dialogs)) {
+  FUi->setupUi(this);
+  setCentralWidget(FUi->SynEdit1);
+  ApplyKorvexStyles(SynIniSyn1);
+  FUi->SynEdit1->SetHighlighter(&SynIniSyn1);
+  BuildCommands();
+  BuildStatusBar();
+  connect(FUi->SynEdit1, &TSynEdit::OnDropFiles, this, &TKorvexForm::SynEdit1DropFiles);
+  if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    connect(application, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+      if (manager.allowsInteraction() && !QueryEndSession())
+        manager.cancel();
+      manager.release();
+    });
+  }
+  FormCreate(arguments);
+}
+
+TKorvexForm::~TKorvexForm() {
+  // The editor is destroyed with the window's children, after the highlighter it still refers to.
+  FUi->SynEdit1->SetHighlighter(nullptr);
+}
+
+TSynEdit& TKorvexForm::Editor() const {
+  return *FUi->SynEdit1;
+}
+
+QAction* TKorvexForm::Action(const char* name) const {
+  const auto found = FActions.find(name);
+  return found == FActions.end() ? nullptr : found->second;
+}
+
+QAction* TKorvexForm::MenuItem(const char* name) const {
+  const auto found = FMenuItems.find(name);
+  return found == FMenuItems.end() ? nullptr : found->second;
+}
+
+QString TKorvexForm::StatusText(int panel) const {
+  return FStatusPanels[panel]->text();
+}
+
+void TKorvexForm::BuildCommands() {
+  for (const TActionRow& row : MainActions()) {
+    auto* action = new QAction(QString::fromLatin1(row.Caption), this);
+    action->setObjectName(row.Name);
+    action->setShortcut(ShortCutToKeySequence(row.ShortCut));
+    action->setToolTip(ShortHint(row.Hint));
+    addAction(action); // reachable by its shortcut even when no menu holds it
+    FActions[row.Name] = action;
+  }
+  std::map<std::string, QMenu*> menus;
+  for (const TMenuItemRow& row : MainMenuItems()) {
+    QMenu*& menu = menus[row.Menu];
+    if (menu == nullptr) {
+      menu = FUi->MainMenu1->addMenu(QString::fromLatin1(row.MenuText));
+      menu->setObjectName(row.Menu);
+    }
+    QAction* item = nullptr;
+    if (row.Action != nullptr) {
+      item = FActions.at(row.Action);
+      menu->addAction(item);
+    } else if (std::string_view(row.Caption) == "-") {
+      item = menu->addSeparator();
+    } else {
+      item = menu->addAction(QString::fromLatin1(row.Caption));
+      item->setToolTip(ShortHint(row.Hint));
+    }
+    FMenuItems[row.Name] = item;
+  }
+
+  Bind("FileOpen1", &TKorvexForm::FileOpen1Execute);
+  Bind("FileSave1", &TKorvexForm::FileSave1Execute);
+  Bind("FileSaveAs1", &TKorvexForm::FileSaveAs1Execute);
+  Bind("FileNew1", &TKorvexForm::FileNew1Execute);
+  connect(MenuItem("Exit1"), &QAction::triggered, this, [this] { Exit1Click(); });
+}
+
+template <typename THandler> void TKorvexForm::Bind(const char* actionName, THandler handler) {
+  connect(FActions.at(actionName), &QAction::triggered, this,
+          [this, handler] { RunGuarded(*FDialogs, this, [this, handler] { (this->*handler)(); }); });
+}
+
+void TKorvexForm::BuildStatusBar() {
+  for (int panel = 0; panel < 2; ++panel) {
+    FStatusPanels[panel] = new QLabel(FUi->StatusBar1);
+    FStatusPanels[panel]->setFixedWidth(kStatusPanelWidths[panel]);
+    FStatusPanels[panel]->setFrameShape(QFrame::StyledPanel);
+    FUi->StatusBar1->addWidget(FStatusPanels[panel]);
+  }
+  FStatusPanels[0]->setText("Ready..");
+}
+
+void TKorvexForm::FormCreate(const QStringList& arguments) {
+  // Each step that can fail reports its own error, so a broken setting does not cost the user the document.
+  RunGuarded(*FDialogs, this, [this] { RestorePlacement(); });
+  RunGuarded(*FDialogs, this,
+             [this] { setWindowTitle(QString::fromLatin1(GetVersionTitle(ExecutablePath()))); });
+  connect(FUi->SynEdit1, &TSynEdit::OnChange, this, &TKorvexForm::EditorChange);
+  FFileName = CommandLineFileName(arguments);
+  RunGuarded(*FDialogs, this, [this] { LoadDocument(); });
+}
+
+void TKorvexForm::closeEvent(QCloseEvent* event) {
+  bool canClose = FSessionEndAllowed;
+  if (!canClose)
+    RunGuarded(*FDialogs, this, [&] { FormCloseQuery(canClose); });
+  event->setAccepted(canClose);
+}
+
+bool TKorvexForm::QueryEndSession() {
+  bool canClose = false;
+  RunGuarded(*FDialogs, this, [&] { FormCloseQuery(canClose); });
+  FSessionEndAllowed = canClose; // the window closing with the session must not ask a second time
+  return canClose;
+}
+
+void TKorvexForm::FormCloseQuery(bool& canClose) {
+  canClose = QuerySaveChanges();
+  if (canClose)
+    SavePlacement();
+}
+
+void TKorvexForm::Exit1Click() {
+  close();
+}
+
+void TKorvexForm::EditorChange() {
+  FSessionEndAllowed = false;
+  SetModified(true);
+}
+
+void TKorvexForm::SetModified(bool value) {
+  FModified = value;
+  FStatusPanels[0]->setText(value ? "Modified..." : "Ready...");
+}
+
+bool TKorvexForm::QuerySaveChanges() {
+  if (!FModified)
+    return true;
+  std::string name = FileNamePart(FFileName);
+  if (name.empty())
+    name = "File";
+  switch (FDialogs->AskYesNoCancel(this, name + " not saved.\rSave now?")) {
+  case TModalAnswer::Cancel:
+    return false;
+  case TModalAnswer::Yes:
+    FileSave1Execute();
+    return true;
+  case TModalAnswer::No:
+    break;
+  }
+  return true;
+}
+
+void TKorvexForm::LoadDocument() {
+  if (!IsExistingFile(FFileName))
+    return;
+  FUi->SynEdit1->Lines().LoadFromFile(FFileName);
+  setWindowTitle(FromPath(FFileName));
+  SetModified(false);
+}
+
+void TKorvexForm::SaveDocument() {
+  FUi->SynEdit1->Lines().SaveToFile(FFileName);
+  setWindowTitle(FromPath(FFileName));
+  SetModified(false);
+}
+
+void TKorvexForm::RestorePlacement() {
+  RestoreFormPlacement(*this, false, true);
+}
+
+void TKorvexForm::SavePlacement() {
+  SaveFormPlacement(*this);
+}
+
+void TKorvexForm::FileOpen1Execute() {
+  FileOpen1BeforeExecute();
+  if (const auto chosen = FDialogs->OpenFileName(this, FFileOpen1Dialog)) {
+    FFileOpen1Dialog.FileName = *chosen;
+    FileOpen1Accept();
+  }
+}
+
+void TKorvexForm::FileOpen1BeforeExecute() {
+  FFileOpen1Dialog = {FFileName, FolderPart(FFileName), kFileFilter};
+}
+
+void TKorvexForm::FileOpen1Accept() {
+  FFileName = FFileOpen1Dialog.FileName;
+  LoadDocument();
+}
+
+void TKorvexForm::FileSave1Execute() {
+  if (FFileName.empty())
+    FileSaveAs1Execute();
+  else
+    SaveDocument();
+}
+
+void TKorvexForm::FileSaveAs1Execute() {
+  FileSaveAs1BeforeExecute();
+  if (const auto chosen = FDialogs->SaveFileName(this, FFileSaveAs1Dialog)) {
+    FFileSaveAs1Dialog.FileName = *chosen;
+    FileSaveAs1Accept();
+  }
+}
+
+void TKorvexForm::FileSaveAs1BeforeExecute() {
+  FFileSaveAs1Dialog = {FFileName, FolderPart(FFileName), kFileFilter};
+}
+
+void TKorvexForm::FileSaveAs1Accept() {
+  FFileName = FFileSaveAs1Dialog.FileName;
+  SaveDocument();
+}
+
+void TKorvexForm::FileNew1Execute() {
+  FUi->SynEdit1->ClearAll();
+}
+
+void TKorvexForm::SynEdit1DropFiles(int, int, const QStringList& files) {
+  if (files.isEmpty())
+    return;
+  RunGuarded(*FDialogs, this, [&] {
+    FFileName = ToPath(files.first());
+    LoadDocument();
+  });
+}

@@ -1,0 +1,83 @@
+// The main window: the one open document, its file commands, and the question about unsaved changes.
+#pragma once
+
+#include "highlight/SynHighlighterIni.h"
+#include "platform/forms/DialogProvider.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <map>
+#include <memory>
+#include <string>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSessionManager;
+class TSynEdit;
+
+namespace Ui {
+class KorvexForm;
+}
+
+class TKorvexForm : public QMainWindow {
+  Q_OBJECT
+
+public:
+  // `arguments` are the program's command-line arguments, the program's own name first.
+  TKorvexForm(std::unique_ptr<TDialogProvider> dialogs, const QStringList& arguments,
+              QWidget* parent = nullptr);
+  ~TKorvexForm() override;
+
+  TSynEdit& Editor() const;
+  QAction* Action(const char* name) const;
+  QAction* MenuItem(const char* name) const;
+  QString StatusText(int panel) const;
+  const std::string& FileName() const { return FFileName; }
+  bool Modified() const { return FModified; }
+
+  // The desktop session is ending: the same question as closing the window. False refuses the logoff.
+  bool QueryEndSession();
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  void BuildCommands();
+  void BuildStatusBar();
+  template <typename THandler> void Bind(const char* actionName, THandler handler);
+
+  void FormCreate(const QStringList& arguments);
+  void FormCloseQuery(bool& canClose);
+  void Exit1Click();
+  void EditorChange();
+  void SetModified(bool value);
+  bool QuerySaveChanges();
+  void LoadDocument();
+  void SaveDocument();
+  void RestorePlacement();
+  void SavePlacement();
+
+  void FileOpen1Execute();
+  void FileOpen1BeforeExecute();
+  void FileOpen1Accept();
+  void FileSave1Execute();
+  void FileSaveAs1Execute();
+  void FileSaveAs1BeforeExecute();
+  void FileSaveAs1Accept();
+  void FileNew1Execute();
+  void SynEdit1DropFiles(int x, int y, const QStringList& files);
+
+  TSynIniSyn SynIniSyn1;
+  std::unique_ptr<Ui::KorvexForm> FUi;
+  std::unique_ptr<TDialogProvider> FDialogs;
+  std::map<std::string, QAction*> FActions;
+  std::map<std::string, QAction*> FMenuItems;
+  QLabel* FStatusPanels[2] = {};
+  TFileDialogSetup FFileOpen1Dialog;
+  TFileDialogSetup FFileSaveAs1Dialog;
+  bool FSessionEndAllowed = false;
+
+  bool FModified = false;
+  std::string FFileName;
+};

@@ -1,0 +1,381 @@
+// The main window as a user meets it: built offscreen, driven by actions, keys and drops, with every
+// modal dialog answered by a script.
+#include "app/KorvexForm.h"
+#include "QtTestSupport.h"
+#include "platform/editor/SynEdit.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using testing::_;
+using testing::Field;
+using testing::Return;
+using testing::StrictMock;
+
+namespace {
+
+class TScriptedDialogs : public TDialogProvider {
+public:
+  MOCK_METHOD(TModalAnswer, AskYesNoCancel, (QWidget*, const std::string&), (override));
+  MOCK_METHOD(std::optional<std::string>, OpenFileName, (QWidget*, const TFileDialogSetup&), (override));
+  MOCK_METHOD(std::optional<std::string>, SaveFileName, (QWidget*, const TFileDialogSetup&), (override));
+  MOCK_METHOD(void, ShowError, (QWidget*, const std::string&), (override));
+};
+
+const QString kVersionTitle = "Korvex 1.2.6.0";
+
+class KorvexForm : public testing::Test {
+public:
+  void SetUp() override {
+    FFolder = fs::temp_directory_path() / ("korvex-form-" + std::to_string(::getpid()));
+    fs::create_directories(FFolder / "config");
+    FOldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((FFolder / "config").string()));
+  }
+  void TearDown() override {
+    FForm.reset();
+    qputenv("XDG_CONFIG_HOME", FOldConfig);
+    fs::remove_all(FFolder);
+  }
+
+  TKorvexForm& MakeForm(QStringList arguments = {}) {
+    auto dialogs = std::make_unique<StrictMock<TScriptedDialogs>>();
+    FDialogs = dialogs.get();
+    arguments.prepend("korvex");
+    FForm = std::make_unique<TKorvexForm>(std::move(dialogs), arguments);
+    return *FForm;
+  }
+
+  std::string PathOf(const std::string& name) const { return (FFolder / name).string(); }
+  std::string MakeFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream(PathOf(name), std::ios::binary) << bytes;
+    return PathOf(name);
+  }
+  static std::string Content(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  bool PlacementStored() const {
+    return fs::exists(FFolder / "config/Maltrice/ui_tests.conf") &&
+           Content((FFolder / "config/Maltrice/ui_tests.conf").string()).find("[KorvexForm]") !=
+               std::string::npos;
+  }
+
+  std::string EditorText() const { return std::string(FForm->Editor().TextBytes()); }
+  void Type(const QString& text) { QTest::keyClicks(&FForm->Editor(), text); }
+  void Trigger(const char* action) { FForm->Action(action)->trigger(); }
+
+  void Drop(const QStringList& paths) {
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+      urls << QUrl::fromLocalFile(path);
+    DropUrls(FForm->Editor().viewport(), urls);
+  }
+
+  void ExpectError(const std::string& prefix) {
+    EXPECT_CALL(*FDialogs, ShowError(_, testing::StartsWith(prefix)));
+  }
+
+  fs::path FFolder;
+  QByteArray FOldConfig;
+  StrictMock<TScriptedDialogs>* FDialogs = nullptr;
+  std::unique_ptr<TKorvexForm> FForm;
+};
+
+TEST_F(KorvexForm, StartsWithoutArgumentsAsAnEmptyUntitledDocument) {
+  TKorvexForm& form = MakeForm();
+  EXPECT_EQ(form.windowTitle(), kVersionTitle);
+  EXPECT_EQ(form.StatusText(0), "Ready..");
+  EXPECT_EQ(form.FileName(), "");
+  EXPECT_EQ(EditorText(), "");
+  EXPECT_TRUE(form.close()) << "nothing typed, nothing asked";
+}
+
+TEST_F(KorvexForm, StartsWithTheCommandLineDocument) {
+  MakeFile("app.ini", "[a]\nk=1\n");
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(FFolder.string())));
+  TKorvexForm& form = MakeForm({"app.ini"});
+  EXPECT_EQ(form.windowTitle().toStdString(), PathOf("app.ini"));
+  EXPECT_EQ(form.StatusText(0), "Ready...");
+  EXPECT_EQ(EditorText(), "[a]\nk=1\n");
+  EXPECT_FALSE(form.Modified());
+}
+
+TEST_F(KorvexForm, MissingCommandLineDocumentIsCreatedByTheFirstSave) {
+  const std::string path = PathOf("new.ini");
+  TKorvexForm& form = MakeForm({QString::fromStdString(path)});
+  EXPECT_EQ(form.windowTitle(), kVersionTitle);
+  EXPECT_EQ(form.StatusText(0), "Ready..");
+  EXPECT_EQ(form.FileName(), path);
+
+  Type("k=v");
+  EXPECT_EQ(form.StatusText(0), "Modified...");
+  Trigger("FileSave1"); // no dialog: the document already has its name
+  EXPECT_EQ(KorvexForm::Content(path), "k=v");
+  EXPECT_EQ(form.windowTitle().toStdString(), path);
+  EXPECT_EQ(form.StatusText(0), "Ready...");
+}
+
+// One row per event of the document's state table, starting from an opened document with a change typed.
+struct TEventCase {
+  const char* name;
+  const char* other; // the path the event brings in, relative to the test folder
+  std::function<void(KorvexForm&, const std::string& other)> event;
+  bool fileNameIsOther;
+  bool modified;
+  bool captionIsOther;
+  const char* panel;
+  std::string text;
+};
+
+class KorvexFormEvents : public KorvexForm, public testing::WithParamInterface<TEventCase> {};
+
+TEST_P(KorvexFormEvents, FollowTheDocumentStateTable) {
+  const TEventCase& c = GetParam();
+  const std::string start = MakeFile("start.ini", "a\n");
+  const std::string other = PathOf(c.other);
+  MakeForm({QString::fromStdString(start)});
+  Type("x");
+
+  c.event(*this, other);
+
+  EXPECT_EQ(FForm->FileName(), c.fileNameIsOther ? other : start);
+  EXPECT_EQ(FForm->Modified(), c.modified);
+  EXPECT_EQ(FForm->windowTitle().toStdString(), c.captionIsOther ? other : start);
+  EXPECT_EQ(FForm->StatusText(0), c.panel);
+  EXPECT_EQ(EditorText(), c.text);
+}
+
+void OpenChosen(KorvexForm& t, const std::string& other) {
+  EXPECT_CALL(*t.FDialogs, OpenFileName(_, Field(&TFileDialogSetup::FileName, t.PathOf("start.ini"))))
+      .WillOnce(Return(other));
+  t.Trigger("FileOpen1");
+}
+
+void SaveAsChosen(KorvexForm& t, const std::string& other) {
+  EXPECT_CALL(*t.FDialogs, SaveFileName(_, Field(&TFileDialogSetup::InitialDir, t.FFolder.string() + "/")))
+      .WillOnce(Return(other));
+  t.Trigger("FileSaveAs1");
+}
+
+const TEventCase kEvents[] = {
+    {"OpenExisting", "other.ini",
+     [](KorvexForm& t, const std::string& other) {
+       t.MakeFile("other.ini", "o\r\n");
+       OpenChosen(t, other);
+     },
+     true, false, true, "Ready...", "o\r\n"},
+    {"OpenMissing", "other.ini", OpenChosen, true, true, false, "Modified...", "xa\n"},
+    {"OpenFifo", "other.ini",
+     [](KorvexForm& t, const std::string& other) {
+       ::mkfifo(other.c_str(), 0600);
+       OpenChosen(t, other);
+     },
+     true, true, false, "Modified...", "xa\n"},
+    {"OpenCancelled", "other.ini",
+     [](KorvexForm& t, const std::string&) {
+       EXPECT_CALL(*t.FDialogs, OpenFileName(_, _)).WillOnce(Return(std::nullopt));
+       t.Trigger("FileOpen1");
+     },
+     false, true, false, "Modified...", "xa\n"},
+    {"DropExisting", "other.ini",
+     [](KorvexForm& t, const std::string& other) {
+       t.MakeFile("other.ini", "o");
+       t.MakeFile("third.ini", "3");
+       t.Drop({QString::fromStdString(other), QString::fromStdString(t.PathOf("third.ini"))});
+     },
+     true, false, true, "Ready...", "o"},
+    {"DropFolder", "folder",
+     [](KorvexForm& t, const std::string& other) {
+       fs::create_directory(other);
+       t.Drop({QString::fromStdString(other)});
+     },
+     true, true, false, "Modified...", "xa\n"},
+    {"SaveWithName", "other.ini",
+     [](KorvexForm& t, const std::string&) {
+       t.Trigger("FileSave1");
+       EXPECT_EQ(KorvexForm::Content(t.PathOf("start.ini")), "xa\n");
+     },
+     false, false, false, "Ready...", "xa\n"},
+    {"SaveWithNameFails", "other.ini",
+     [](KorvexForm& t, const std::string&) {
+       fs::remove(t.PathOf("start.ini"));
+       fs::create_directory(t.PathOf("start.ini"));
+       t.ExpectError("Cannot create file \"" + t.PathOf("start.ini") + "\". Is a directory");
+       t.Trigger("FileSave1");
+     },
+     false, true, false, "Modified...", "xa\n"},
+    {"SaveAsAccepted", "other.ini",
+     [](KorvexForm& t, const std::string& other) {
+       SaveAsChosen(t, other);
+       EXPECT_EQ(KorvexForm::Content(other), "xa\n");
+       EXPECT_EQ(KorvexForm::Content(t.PathOf("start.ini")), "a\n");
+     },
+     true, false, true, "Ready...", "xa\n"},
+    {"SaveAsFails", "start.ini/other.ini",
+     [](KorvexForm& t, const std::string& other) {
+       t.ExpectError("Cannot create file \"" + other + "\". ");
+       SaveAsChosen(t, other);
+     },
+     true, true, false, "Modified...", "xa\n"},
+    {"SaveAsCancelled", "other.ini",
+     [](KorvexForm& t, const std::string&) {
+       EXPECT_CALL(*t.FDialogs, SaveFileName(_, _)).WillOnce(Return(std::nullopt));
+       t.Trigger("FileSaveAs1");
+     },
+     false, true, false, "Modified...", "xa\n"},
+    {"New", "other.ini", [](KorvexForm& t, const std::string&) { t.Trigger("FileNew1"); }, false, true, false,
+     "Modified...", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Events, KorvexFormEvents, testing::ValuesIn(kEvents),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The close question: each answer, with and without a document name.
+struct TCloseCase {
+  const char* name;
+  bool named;
+  TModalAnswer answer;
+  bool saveAsAccepted;
+  bool closes;
+  bool written;
+};
+
+class KorvexFormClose : public KorvexForm, public testing::WithParamInterface<TCloseCase> {};
+
+TEST_P(KorvexFormClose, AsksAndDoesWhatTheAnswerSays) {
+  const TCloseCase& c = GetParam();
+  const std::string path = c.named ? MakeFile("app.ini", "old") : PathOf("chosen.ini");
+  MakeForm(c.named ? QStringList{QString::fromStdString(path)} : QStringList{});
+  Type("new ");
+  EXPECT_CALL(*FDialogs,
+              AskYesNoCancel(_, std::string(c.named ? "app.ini" : "File") + " not saved.\rSave now?"))
+      .WillOnce(Return(c.answer));
+  if (!c.named && c.answer == TModalAnswer::Yes)
+    EXPECT_CALL(*FDialogs, SaveFileName(_, _))
+        .WillOnce(Return(c.saveAsAccepted ? std::optional<std::string>(path) : std::nullopt));
+
+  EXPECT_EQ(FForm->close(), c.closes);
+
+  EXPECT_EQ(PlacementStored(), c.closes);
+  const std::string before = c.named ? "old" : "";
+  EXPECT_EQ(Content(path), c.written ? "new " + before : before);
+}
+
+const TCloseCase kCloseCases[] = {
+    {"NamedYes", true, TModalAnswer::Yes, false, true, true},
+    {"NamedNo", true, TModalAnswer::No, false, true, false},
+    {"NamedCancel", true, TModalAnswer::Cancel, false, false, false},
+    {"UnnamedYesSaveAs", false, TModalAnswer::Yes, true, true, true},
+    {"UnnamedYesSaveAsCancelled", false, TModalAnswer::Yes, false, true, false},
+    {"UnnamedNo", false, TModalAnswer::No, false, true, false},
+    {"UnnamedCancel", false, TModalAnswer::Cancel, false, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, KorvexFormClose, testing::ValuesIn(kCloseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KorvexForm, FailedSaveOnCloseKeepsTheWindowOpenAndAsksAgain) {
+  const std::string path = MakeFile("app.ini", "old");
+  MakeForm({QString::fromStdString(path)});
+  Type("x");
+  fs::remove(path);
+  fs::create_directory(path);
+  EXPECT_CALL(*FDialogs, AskYesNoCancel(_, _)).Times(2).WillRepeatedly(Return(TModalAnswer::Yes));
+  ExpectError("Cannot create file");
+
+  EXPECT_FALSE(FForm->close());
+  EXPECT_TRUE(FForm->Modified());
+  EXPECT_FALSE(PlacementStored());
+
+  fs::remove(path);
+  EXPECT_TRUE(FForm->close());
+  EXPECT_EQ(KorvexForm::Content(path), "xold");
+}
+
+TEST_F(KorvexForm, NewAfterChangesKeepsNameAndStateAndSavesAnEmptyFile) {
+  const std::string path = MakeFile("app.ini", "text\r\n");
+  MakeForm({QString::fromStdString(path)});
+  Type("x");
+  FForm->Editor().markerDefine(QsciScintilla::Circle, 1);
+  FForm->Editor().markerAdd(0, 1);
+
+  Trigger("FileNew1");
+
+  EXPECT_EQ(EditorText(), "");
+  EXPECT_EQ(FForm->Editor().markerFindNext(0, ~0u), -1);
+  EXPECT_FALSE(FForm->Editor().isUndoAvailable());
+  EXPECT_EQ(FForm->StatusText(0), "Modified...");
+  EXPECT_EQ(FForm->windowTitle().toStdString(), path);
+  Trigger("FileSave1");
+  EXPECT_EQ(KorvexForm::Content(path), "");
+}
+
+TEST_F(KorvexForm, NewOnAnUnchangedDocumentAsksNothingOnClose) {
+  const std::string path = MakeFile("app.ini", "keep");
+  MakeForm({QString::fromStdString(path)});
+  Trigger("FileNew1");
+  EXPECT_EQ(FForm->StatusText(0), "Ready...");
+  EXPECT_TRUE(FForm->close());
+  EXPECT_EQ(KorvexForm::Content(path), "keep");
+}
+
+TEST_F(KorvexForm, UndoLeavesTheDocumentModified) {
+  MakeForm();
+  Type("a");
+  FForm->Editor().undo();
+  EXPECT_EQ(EditorText(), "");
+  EXPECT_EQ(FForm->StatusText(0), "Modified...");
+  EXPECT_CALL(*FDialogs, AskYesNoCancel(_, _)).WillOnce(Return(TModalAnswer::No));
+  EXPECT_TRUE(FForm->close());
+}
+
+TEST_F(KorvexForm, TypedLinesFollowTheFilesLineBreaks) {
+  const std::string lf = MakeFile("lf.ini", "a\nb");
+  MakeForm({QString::fromStdString(lf)});
+  QTest::keyClick(&FForm->Editor(), Qt::Key_End);
+  QTest::keyClick(&FForm->Editor(), Qt::Key_Return);
+  Trigger("FileSave1");
+  EXPECT_EQ(KorvexForm::Content(lf), "a\n\nb");
+
+  const std::string none = MakeFile("none.ini", "a");
+  EXPECT_CALL(*FDialogs, OpenFileName(_, _)).WillOnce(Return(none));
+  Trigger("FileOpen1");
+  QTest::keyClick(&FForm->Editor(), Qt::Key_End);
+  QTest::keyClick(&FForm->Editor(), Qt::Key_Return);
+  Trigger("FileSave1");
+  EXPECT_EQ(KorvexForm::Content(none), "a\r\n");
+}
+
+TEST_F(KorvexForm, CtrlNStartsANewDocumentInsteadOfInsertingALine) {
+  const std::string path = MakeFile("app.ini", "text");
+  MakeForm({QString::fromStdString(path)});
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+  FForm->Editor().setFocus();
+  QTest::keyClick(&FForm->Editor(), Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(EditorText(), "");
+}
+
+TEST_F(KorvexForm, EndingTheSessionAsksLikeClosingAndCancelRefuses) {
+  MakeForm();
+  Type("x");
+  EXPECT_CALL(*FDialogs, AskYesNoCancel(_, _))
+      .WillOnce(Return(TModalAnswer::Cancel))
+      .WillOnce(Return(TModalAnswer::No));
+  EXPECT_FALSE(FForm->QueryEndSession());
+  EXPECT_TRUE(FForm->QueryEndSession());
+  EXPECT_TRUE(FForm->close()) << "the window closing with the session does not ask again";
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+// The editor component on its own: change events, file drops, and the colouring of the scanner's tokens.
+#include "platform/editor/SynEdit.h"
+#include "QtTestSupport.h"
+#include "highlight/KorvexStyles.h"
+
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Sci = QsciScintillaBase;
+
+namespace {
+
+void SetText(TSynEdit& editor, std::string_view text) {
+  editor.SendScintilla(Sci::SCI_CLEARALL);
+  editor.SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+}
+
+TEST(SynEdit, ChangeEventFollowsUserEditsOnly) {
+  const fs::path file = fs::temp_directory_path() / ("korvex-edit-" + std::to_string(::getpid()) + ".ini");
+  std::ofstream(file) << "a\r\n";
+  TSynEdit editor;
+  QSignalSpy changes(&editor, &TSynEdit::OnChange);
+
+  editor.Lines().LoadFromFile(file.string());
+  editor.Lines().SaveToFile(file.string());
+  editor.ClearAll();
+  EXPECT_EQ(changes.count(), 0) << "load, save and clear all send nothing";
+
+  editor.Lines().LoadFromFile(file.string());
+  EXPECT_FALSE(editor.isUndoAvailable());
+  EXPECT_EQ(editor.SendScintilla(Sci::SCI_GETCURRENTPOS), 0);
+  QTest::keyClicks(&editor, "xy");
+  EXPECT_EQ(changes.count(), 2);
+  editor.undo();
+  EXPECT_EQ(changes.count(), 3) << "undoing the typed run is one change";
+  editor.redo();
+  EXPECT_EQ(changes.count(), 4);
+
+  editor.BeginUndoBlock();
+  editor.SendScintilla(Sci::SCI_INSERTTEXT, 0UL, "1");
+  editor.SendScintilla(Sci::SCI_INSERTTEXT, 0UL, "2");
+  editor.EndUndoBlock();
+  EXPECT_EQ(changes.count(), 5) << "a block of edits is one change, sent at its end";
+  fs::remove(file);
+}
+
+TEST(SynEdit, ReportsDroppedLocalFilesInOrderAndInsertsNothing) {
+  TSynEdit editor;
+  QSignalSpy drops(&editor, &TSynEdit::OnDropFiles);
+  DropUrls(editor.viewport(), {QUrl::fromLocalFile("/tmp/b.ini"), QUrl::fromLocalFile("/tmp/a.ini")});
+
+  ASSERT_EQ(drops.count(), 1);
+  EXPECT_EQ(drops.at(0).at(2).toStringList(), QStringList({"/tmp/b.ini", "/tmp/a.ini"}));
+  EXPECT_EQ(editor.SendScintilla(Sci::SCI_GETLENGTH), 0);
+
+  DropUrls(editor.viewport(), {QUrl("https://example.org/a.ini")});
+  EXPECT_EQ(drops.count(), 1) << "only local files are documents";
+}
+
+class SynEditPainter : public testing::Test {
+protected:
+  void SetUp() override {
+    ApplyKorvexStyles(FHighlighter);
+    FEditor.SetHighlighter(&FHighlighter);
+    FEditor.resize(400, 300);
+  }
+  void TearDown() override { FEditor.SetHighlighter(nullptr); }
+
+  void Colourise() { FEditor.SendScintilla(Sci::SCI_COLOURISE, 0UL, -1L); }
+  long StyleAt(long position) const { return FEditor.SendScintilla(Sci::SCI_GETSTYLEAT, position); }
+  long ForeAt(long position) const { return FEditor.SendScintilla(Sci::SCI_STYLEGETFORE, StyleAt(position)); }
+  long BackAt(long position) const { return FEditor.SendScintilla(Sci::SCI_STYLEGETBACK, StyleAt(position)); }
+  bool ItalicAt(long position) const {
+    return FEditor.SendScintilla(Sci::SCI_STYLEGETITALIC, StyleAt(position));
+  }
+  bool BoldAt(long position) const { return FEditor.SendScintilla(Sci::SCI_STYLEGETBOLD, StyleAt(position)); }
+
+  TSynIniSyn FHighlighter;
+  TSynEdit FEditor;
+};
+
+TEST_F(SynEditPainter, DrawsTokensInTheWindowsColours) {
+  //                 0         1         2
+  //                 0123456789012345678901234567
+  SetText(FEditor, "[Sect]\nKey=\"v\" 12\n; note\n");
+  Colourise();
+  const long text = FEditor.SendScintilla(Sci::SCI_STYLEGETFORE, Sci::STYLE_DEFAULT);
+  const long paper = FEditor.SendScintilla(Sci::SCI_STYLEGETBACK, Sci::STYLE_DEFAULT);
+
+  EXPECT_EQ(ForeAt(0), 0xFFFFFF);
+  EXPECT_EQ(BackAt(0), 0xFF8000) << "section headers white on blue";
+  EXPECT_FALSE(BoldAt(0));
+  EXPECT_EQ(ForeAt(7), 0x000080) << "keys maroon";
+  EXPECT_EQ(BackAt(7), paper);
+  EXPECT_EQ(ForeAt(10), text) << "the equals sign in the font colour";
+  EXPECT_EQ(ForeAt(11), 0xAA7300) << "strings blue-grey";
+  EXPECT_EQ(ForeAt(15), text) << "numbers in the font colour";
+  EXPECT_EQ(ForeAt(18), 0x008000) << "comments green";
+  EXPECT_TRUE(ItalicAt(18));
+}
+
+TEST_F(SynEditPainter, BackgroundChangesRepaintEveryStyleWithoutAColourOfItsOwn) {
+  SetText(FEditor, "[S]\nk=v");
+  FEditor.SetColor(0x123456);
+  Colourise();
+  EXPECT_EQ(BackAt(0), 0xFF8000);
+  EXPECT_EQ(BackAt(6), 0x123456);
+  EXPECT_EQ(FEditor.SendScintilla(Sci::SCI_STYLEGETBACK, Sci::STYLE_DEFAULT), 0x123456);
+
+  FHighlighter.SpaceAttri().SetBackground(
+      0x00FF00); // a whitespace background replaces the editor's everywhere
+  EXPECT_EQ(BackAt(6), 0x00FF00);
+  EXPECT_EQ(BackAt(0), 0xFF8000);
+
+  FHighlighter.KeyAttri().SetStyle({fsBold, fsStrikeOut});
+  Colourise();
+  EXPECT_TRUE(BoldAt(4));
+  EXPECT_NE(FEditor.SendScintilla(Sci::SCI_INDICATORALLONFOR, 4L), 0) << "strike-out drawn over the key";
+  EXPECT_EQ(FEditor.SendScintilla(Sci::SCI_INDICATORALLONFOR, 0L), 0);
+}
+
+TEST_F(SynEditPainter, RestOfALineAfterANulIsCommentOrSpace) {
+  using namespace std::string_literals;
+  SetText(FEditor, "; c\0xx\nk\0yy"s);
+  Colourise();
+  EXPECT_EQ(StyleAt(5), StyleAt(0)) << "after a comment the rest stays comment";
+  EXPECT_EQ(FEditor.SendScintilla(Sci::SCI_STYLEGETBACK, StyleAt(10)),
+            FEditor.SendScintilla(Sci::SCI_STYLEGETBACK, Sci::STYLE_DEFAULT));
+  EXPECT_NE(StyleAt(10), StyleAt(7)) << "after a key the rest is blank space, not key";
+}
+
+TEST_F(SynEditPainter, ScansOnlyTheLinesThatAreShown) {
+  std::string lines;
+  for (int line = 0; line < 200000; ++line)
+    lines += "key=1\n";
+  SetText(FEditor, lines);
+  FEditor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&FEditor));
+
+  FEditor.SendScintilla(Sci::SCI_DOCUMENTEND);
+  FEditor.repaint();
+  const long lastLine = FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, 199999UL);
+  const long middle = FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, 100000UL);
+  EXPECT_EQ(ForeAt(lastLine), 0x000080);
+  EXPECT_EQ(StyleAt(middle), 0) << "lines passed over are not scanned";
+
+  FEditor.SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, 100000UL);
+  FEditor.repaint();
+  EXPECT_EQ(ForeAt(middle), 0x000080) << "scrolling back up colours what comes into view";
+}
+
+} // namespace
