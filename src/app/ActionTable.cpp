@@ -3,7 +3,7 @@
 namespace {
 
 constexpr TActionRow kActions[] = {
-    // Name          Category Caption        ShortCut          Hint Image
+    // name, category, caption, shortcut, hint, image
     {"FileOpen1", "File", "&Open...", scCtrl | 'O', "Open|Opens an existing file", 0},
     {"FileSave1", "File", "&Save", scCtrl | 'S', "Save current file", 1},
     {"FileSaveAs1", "File", "Save &As..", 0, "Save As|Saves the active file with a new name", kNoImage},
@@ -11,7 +11,7 @@ constexpr TActionRow kActions[] = {
 };
 
 constexpr TMenuItemRow kMenuItems[] = {
-    // Menu    MenuText  Item       Action         Caption  Hint                         Image
+    // menu, menu caption, item, action, own caption, own hint, own image
     {"File1", "&File", "Open1", "FileOpen1", nullptr, nullptr, kNoImage},
     {"File1", nullptr, "Save1", "FileSave1", nullptr, nullptr, kNoImage},
     {"File1", nullptr, "SaveAs1", "FileSaveAs1", nullptr, nullptr, kNoImage},

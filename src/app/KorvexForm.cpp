@@ -21,6 +21,8 @@
 namespace {
 
 constexpr const char* kFileFilter = "Text Files|*.ini; *.txt";
+// Where the window opens on a first start; uic keeps only the size of a top-level form.
+constexpr QPoint kDesignPosition(294, 205);
 constexpr int kStatusPanelWidths[] = {120, 50};
 
 QString FromPath(const std::string& path) {
@@ -51,6 +53,7 @@ TKorvexForm::TKorvexForm(std::unique_ptr<TDialogProvider> dialogs, const QString
                          QWidget* parent)
     : QMainWindow(parent), FUi(std::make_unique<Ui::KorvexForm>()), FDialogs(std::move(dialogs)) {
   FUi->setupUi(this);
+  move(kDesignPosition);
   setCentralWidget(FUi->SynEdit1);
   ApplyKorvexStyles(SynIniSyn1);
   FUi->SynEdit1->SetHighlighter(&SynIniSyn1);

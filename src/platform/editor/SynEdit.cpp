@@ -1,6 +1,7 @@
 #include "platform/editor/SynEdit.h"
 
 #include "platform/core/FileStream.h"
+#include "platform/forms/QtGraphics.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -9,6 +10,12 @@
 #include <QUrl>
 
 namespace {
+
+constexpr int kTabWidth = 8;
+constexpr int kRightEdge = 80;
+constexpr int kLineNumberMargin = 0;
+constexpr int kMarkMargin = 1;
+constexpr int kGutterWidth = 30;
 
 // Local files carried by a drag from the desktop; empty when anything else is dragged.
 QStringList DroppedFiles(const QMimeData* mimeData) {
@@ -82,14 +89,21 @@ TSynEdit::TSynEdit(QWidget* parent) : QsciScintilla(parent) {
 }
 
 void TSynEdit::ApplyDefaults() {
+  // The document's bytes are its characters: single-byte text, no code page.
   setUtf8(false);
-  // The document's bytes are its characters: no code page, no conversion of line ends on paste into the
-  // style.
   SendScintilla(SCI_SETCODEPAGE, 0L);
   // 10 points is 13 pixels on a 96 dpi screen.
   QFont font("Courier New", 10);
   font.setStyleHint(QFont::Monospace);
   setFont(font);
+  setTabWidth(kTabWidth);
+  setEdgeMode(EdgeLine);
+  setEdgeColumn(kRightEdge);
+  setEdgeColor(ToQColor(clSilver));
+  // The gutter: a plain band for bookmarks, line numbers off.
+  setMarginWidth(kLineNumberMargin, 0);
+  setMarginWidth(kMarkMargin, kGutterWidth);
+  setMarginsBackgroundColor(ToQColor(clBtnFace));
   FLines.SetLineBreak(TLineBreak::CrLf);
   FPainter.ApplyStyles();
 }
