@@ -1,7 +1,7 @@
-// The INI scanner's rules and dispatch, its attributes and the notices their changes send to the editors.
+// The INI scanner's rules and dispatch, its eight attributes, its roles and its word characters.
 #include "highlight/SynHighlighterIni.h"
 
-#include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -52,15 +52,10 @@ inline const char* SkipUntilClass(const char* p, std::uint8_t cls) {
 
 } // namespace
 
-TSynIniSyn::TSynIniSyn()
-    : FAttributes{&FCommentAttri, &FTextAttri,  &FSectionAttri, &FKeyAttri,
-                  &FNumberAttri,  &FSpaceAttri, &FStringAttri,  &FSymbolAttri} {
-  std::sort(FAttributes.begin(), FAttributes.end(),
-            [](const TSynHighlighterAttributes* a, const TSynHighlighterAttributes* b) {
-              return a->Name() < b->Name();
-            });
-  for (TSynHighlighterAttributes* attribute : FAttributes)
-    attribute->SetOnChange([this] { AttributeChanged(); });
+TSynIniSyn::TSynIniSyn() {
+  for (TSynHighlighterAttributes* attribute : {&FCommentAttri, &FTextAttri, &FSectionAttri, &FKeyAttri,
+                                               &FNumberAttri, &FSpaceAttri, &FStringAttri, &FSymbolAttri})
+    AddAttribute(*attribute);
 
   FKindStyles[ikComment] = &FCommentAttri;
   FKindStyles[ikText] = &FTextAttri;
@@ -222,15 +217,6 @@ void TSynIniSyn::NextToken() {
   }
 }
 
-void TSynIniSyn::SkipToLineEnd() {
-  while (!AtLineEnd())
-    NextToken();
-}
-
-std::string TSynIniSyn::TokenText() const {
-  return std::string(FLine + FTokenPos, FLine + FRun);
-}
-
 TSynHighlighterAttributes* TSynIniSyn::RoleStyle(int role) const {
   switch (role) {
   case arComment:
@@ -248,7 +234,7 @@ TSynHighlighterAttributes* TSynIniSyn::RoleStyle(int role) const {
   }
 }
 
-const TSynCharSet& TSynIniSyn::WordChars() {
+const TSynCharSet& TSynIniSyn::WordChars() const {
   static const TSynCharSet chars = [] {
     TSynCharSet set;
     for (int c = '0'; c <= '9'; ++c)
@@ -265,57 +251,10 @@ const TSynCharSet& TSynIniSyn::WordChars() {
   return chars;
 }
 
-const TSynCharSet& TSynIniSyn::BreakChars() {
-  static const TSynCharSet chars = [] {
-    TSynCharSet set;
-    for (unsigned char c : std::string_view("!\":;=?{|}"))
-      set.set(c);
-    for (int c = '\''; c <= '/'; ++c)
-      set.set(c);
-    for (int c = '['; c <= '^'; ++c)
-      set.set(c);
-    return set;
-  }();
-  return chars;
-}
-
 std::string_view TSynIniSyn::SampleText() {
   return "; Syntax highlighting\r\n"
          "[Section]\r\n"
          "Key=value\r\n"
          "String=\"Arial\"\r\n"
          "Number=123456";
-}
-
-void TSynIniSyn::AddChangeListener(const void* owner, std::function<void()> listener) {
-  FListeners.emplace_back(owner, std::move(listener));
-}
-
-void TSynIniSyn::RemoveChangeListener(const void* owner) {
-  std::erase_if(FListeners, [owner](const auto& entry) { return entry.first == owner; });
-}
-
-void TSynIniSyn::BeginUpdate() {
-  ++FUpdateCount;
-}
-
-void TSynIniSyn::EndUpdate() {
-  if (FUpdateCount == 0 || --FUpdateCount > 0)
-    return;
-  if (std::exchange(FChangedInUpdate, false))
-    NotifyListeners();
-}
-
-void TSynIniSyn::AttributeChanged() {
-  if (FUpdateCount > 0)
-    FChangedInUpdate = true;
-  else
-    NotifyListeners();
-}
-
-void TSynIniSyn::NotifyListeners() const {
-  // A listener may add or remove listeners while it runs; walk a snapshot.
-  const auto listeners = FListeners;
-  for (const auto& entry : listeners)
-    entry.second();
 }

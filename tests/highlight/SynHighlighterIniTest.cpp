@@ -1,4 +1,5 @@
-// The INI scanner's tokens line by line, and what it reports about itself to the editor.
+// The INI scanner's tokens line by line, its eight attributes, and what it reports about itself to the
+// editor.
 #include "highlight/SynHighlighterIni.h"
 
 #include <gtest/gtest.h>
@@ -207,20 +208,70 @@ TEST(IniScanner, DescribesItsLanguage) {
 }
 
 TEST(IniScanner, WordCharactersAreAsciiAlnumUnderscoreAndAccentedLetters) {
-  const TSynCharSet& words = TSynIniSyn::WordChars();
+  const TSynIniSyn scanner;
+  const TSynCharSet& words = scanner.WordChars();
   for (int c : std::initializer_list<int>{'0', '9', 'A', 'Z', 'a', 'z', '_', 192, 214, 216, 246, 248, 255})
     EXPECT_TRUE(words.test(c)) << c;
   for (int c : std::initializer_list<int>{0, ' ', '-', '/', ':', '@', '[', '`', '{', 127, 191, 215, 247})
     EXPECT_FALSE(words.test(c)) << c;
 }
 
-TEST(IniScanner, BreakCharactersAreThePunctuationSet) {
-  const std::string expected = "!\"'()*+,-./:;=?[\\]^{|}";
-  const TSynCharSet& breaks = TSynIniSyn::BreakChars();
-  for (int c = 0; c < 256; ++c)
-    EXPECT_EQ(breaks.test(c), expected.find(char(c)) != std::string::npos) << c;
+TEST(IniScanner, NoWordCharacterIsABreakCharacter) {
   // Word operations use the word characters that are not break characters: for INI, all of them.
-  EXPECT_TRUE((TSynIniSyn::WordChars() & breaks).none());
+  const TSynIniSyn scanner;
+  EXPECT_TRUE((scanner.WordChars() & TSynIniSyn::BreakChars()).none());
+}
+
+struct TAttributeDefaults {
+  TSynHighlighterAttributes& (TSynIniSyn::*Attribute)();
+  std::string Name;
+  TColor Foreground;
+  TFontStyles Style;
+};
+
+TEST(IniAttributes, StartWithTheirDefaults) {
+  const std::vector<TAttributeDefaults> expected = {
+      {&TSynIniSyn::CommentAttri, "Comment", clGreen, {fsItalic}},
+      {&TSynIniSyn::TextAttri, "Text", clNone, {}},
+      {&TSynIniSyn::SectionAttri, "Section", clNone, {fsBold}},
+      {&TSynIniSyn::KeyAttri, "Key", clNone, {}},
+      {&TSynIniSyn::NumberAttri, "Number", clNone, {}},
+      {&TSynIniSyn::SpaceAttri, "Space", clNone, {}},
+      {&TSynIniSyn::StringAttri, "String", clNone, {}},
+      {&TSynIniSyn::SymbolAttri, "Symbol", clNone, {}}};
+  TSynIniSyn highlighter;
+  for (const TAttributeDefaults& row : expected) {
+    const TSynHighlighterAttributes& attribute = (highlighter.*row.Attribute)();
+    EXPECT_EQ(attribute.Name(), row.Name);
+    EXPECT_EQ(attribute.Foreground(), row.Foreground) << row.Name;
+    EXPECT_EQ(attribute.Background(), clNone) << row.Name;
+    EXPECT_EQ(attribute.Style(), row.Style) << row.Name;
+    EXPECT_EQ(attribute.ForegroundDefault(), row.Foreground) << row.Name;
+    EXPECT_EQ(attribute.BackgroundDefault(), clNone) << row.Name;
+    EXPECT_EQ(attribute.StyleDefault(), row.Style) << row.Name;
+  }
+}
+
+TEST(IniAttributes, ListIsInNameOrder) {
+  TSynIniSyn highlighter;
+  std::vector<std::string> names;
+  for (int index = 0; index < highlighter.AttributeCount(); ++index)
+    names.push_back(highlighter.Attribute(index).Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Comment", "Key", "Number", "Section", "Space", "String",
+                                             "Symbol", "Text"}));
+  EXPECT_EQ(&highlighter.Attribute(0), &highlighter.CommentAttri());
+  EXPECT_EQ(&highlighter.Attribute(7), &highlighter.TextAttri());
+}
+
+TEST(IniAttributes, RolesNameFiveAttributesAndNothingElse) {
+  TSynIniSyn highlighter;
+  EXPECT_EQ(highlighter.RoleStyle(arComment), &highlighter.CommentAttri());
+  EXPECT_EQ(highlighter.RoleStyle(arKeyword), &highlighter.KeyAttri());
+  EXPECT_EQ(highlighter.RoleStyle(arString), &highlighter.StringAttri());
+  EXPECT_EQ(highlighter.RoleStyle(arWhitespace), &highlighter.SpaceAttri());
+  EXPECT_EQ(highlighter.RoleStyle(arSymbol), &highlighter.SymbolAttri());
+  for (int role : {int(arIdentifier), -1, 6, 1000})
+    EXPECT_EQ(highlighter.RoleStyle(role), nullptr) << role;
 }
 
 } // namespace

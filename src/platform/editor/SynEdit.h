@@ -55,8 +55,8 @@ public:
   void SetColor(TColor color);
 
   // Colours the text with `highlighter`'s tokens; null shows plain text. The highlighter is not owned.
-  void SetHighlighter(TSynIniSyn* highlighter) { FPainter.SetHighlighter(highlighter); }
-  TSynIniSyn* Highlighter() const { return FPainter.Highlighter(); }
+  void SetHighlighter(TSynCustomHighlighter* highlighter) { FPainter.SetHighlighter(highlighter); }
+  TSynCustomHighlighter* Highlighter() const { return FPainter.Highlighter(); }
 
   // Edits between these two calls are one undo step and one change event.
   void BeginUndoBlock();

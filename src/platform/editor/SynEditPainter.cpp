@@ -1,7 +1,7 @@
 #include "platform/editor/SynEditPainter.h"
 
-#include "highlight/SynHighlighterIni.h"
 #include "platform/editor/SynEdit.h"
+#include "platform/editor/SynHighlighter.h"
 #include "platform/forms/QtGraphics.h"
 
 #include <algorithm>
@@ -38,14 +38,14 @@ TSynEditPainter::~TSynEditPainter() {
     FHighlighter->RemoveChangeListener(this);
 }
 
-void TSynEditPainter::SetHighlighter(TSynIniSyn* highlighter) {
+void TSynEditPainter::SetHighlighter(TSynCustomHighlighter* highlighter) {
   if (FHighlighter != nullptr)
     FHighlighter->RemoveChangeListener(this);
   FHighlighter = highlighter;
   if (FHighlighter != nullptr) {
     FHighlighter->AddChangeListener(this, [this] { ApplyStyles(); });
     std::string wordChars;
-    const TSynCharSet words = TSynIniSyn::WordChars() & ~TSynIniSyn::BreakChars();
+    const TSynCharSet words = FHighlighter->WordChars() & ~TSynCustomHighlighter::BreakChars();
     for (int character = 1; character < 256; ++character) {
       if (words[static_cast<size_t>(character)])
         wordChars += static_cast<char>(character);
@@ -199,19 +199,21 @@ void TSynEditPainter::StyleLine(long lineStart, long stretchOffset, long lineLen
     return;
   FLineText.assign(text, static_cast<size_t>(lineLength)); // the scanner reads up to a terminating NUL
   char* styles = FStyles.data() + stretchOffset;
-  TIniTokenKind lastKind = ikLineEnd;
+  const TSynHighlighterAttributes* lastStyle = nullptr;
   for (FHighlighter->StartLine(FLineText.c_str(), 0); !FHighlighter->AtLineEnd(); FHighlighter->NextToken()) {
     const int style = StyleOf(FHighlighter->TokenStyle());
     std::fill_n(styles + FHighlighter->TokenStart(), FHighlighter->TokenLength(), static_cast<char>(style));
     if (FAnyStrikeOut && FHighlighter->TokenStyle()->Style().Contains(fsStrikeOut))
       MarkStrikeOut(lineStart + FHighlighter->TokenStart(), FHighlighter->TokenLength(), style);
-    lastKind = FHighlighter->TokenKind();
+    lastStyle = FHighlighter->TokenStyle();
   }
   // A NUL ends the scan; the rest of the line is drawn as the comment it is part of, or as blank space.
   const long scanned = FHighlighter->TokenStart();
   if (scanned < lineLength) {
     const TSynHighlighterAttributes* rest =
-        lastKind == ikComment ? FHighlighter->RoleStyle(arComment) : FHighlighter->RoleStyle(arWhitespace);
+        lastStyle != nullptr && lastStyle == FHighlighter->RoleStyle(arComment)
+            ? FHighlighter->RoleStyle(arComment)
+            : FHighlighter->RoleStyle(arWhitespace);
     std::fill(styles + scanned, styles + lineLength, static_cast<char>(StyleOf(rest)));
   }
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 class TSynEdit;
-class TSynIniSyn;
+class TSynCustomHighlighter;
 class TSynHighlighterAttributes;
 
 class TSynEditPainter {
@@ -17,8 +17,8 @@ public:
   TSynEditPainter& operator=(const TSynEditPainter&) = delete;
 
   // The highlighter stays owned by the caller and must outlive the editor or be replaced first.
-  void SetHighlighter(TSynIniSyn* highlighter);
-  TSynIniSyn* Highlighter() const { return FHighlighter; }
+  void SetHighlighter(TSynCustomHighlighter* highlighter);
+  TSynCustomHighlighter* Highlighter() const { return FHighlighter; }
 
   // Puts the attributes' colours and font styles, the editor's font and background into the editor's styles.
   void ApplyStyles();
@@ -38,7 +38,7 @@ private:
   void MarkStrikeOut(long position, long length, int style);
 
   TSynEdit& FEditor;
-  TSynIniSyn* FHighlighter = nullptr;
+  TSynCustomHighlighter* FHighlighter = nullptr;
   // Lines from here up to the editor's styled end carry right styles; lines before it may not.
   int FStyledFrom = 0;
   bool FAnyStrikeOut = false;

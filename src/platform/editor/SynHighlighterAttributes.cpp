@@ -1,5 +1,5 @@
 // Display attributes: value changes are passed to the owning highlighter, which tells the editors to repaint.
-#include "highlight/SynHighlighterAttributes.h"
+#include "platform/editor/SynHighlighterAttributes.h"
 
 TSynHighlighterAttributes::TSynHighlighterAttributes(std::string name, TColor foreground, TColor background,
                                                      TFontStyles style)
