@@ -136,6 +136,13 @@ TEST_F(SynEditPainter, RestOfALineAfterANulIsCommentOrSpace) {
   EXPECT_NE(StyleAt(10), StyleAt(7)) << "after a key the rest is blank space, not key";
 }
 
+TEST_F(SynEditPainter, WordsAreMadeOfTheHighlightersWordCharacters) {
+  SetText(FEditor, "ab_9\xe9\xd7z-x");
+  EXPECT_EQ(FEditor.SendScintilla(Sci::SCI_WORDENDPOSITION, 0UL, 1L), 5)
+      << "letters above 127 count, \xd7 does not";
+  EXPECT_EQ(FEditor.SendScintilla(Sci::SCI_WORDENDPOSITION, 6UL, 1L), 7);
+}
+
 TEST_F(SynEditPainter, ScansOnlyTheLinesThatAreShown) {
   std::string lines;
   for (int line = 0; line < 200000; ++line)

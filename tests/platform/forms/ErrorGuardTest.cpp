@@ -1,0 +1,45 @@
+#include "platform/forms/ErrorGuard.h"
+#include "platform/core/FileStream.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+class TRecordingDialogs : public TDialogProvider {
+public:
+  TModalAnswer AskYesNoCancel(QWidget*, const std::string&) override { return TModalAnswer::Cancel; }
+  std::optional<std::string> OpenFileName(QWidget*, const TFileDialogSetup&) override { return {}; }
+  std::optional<std::string> SaveFileName(QWidget*, const TFileDialogSetup&) override { return {}; }
+  void ShowError(QWidget*, const std::string& message) override { Errors.push_back(message); }
+
+  std::vector<std::string> Errors;
+};
+
+TEST(ErrorBoxText, AddsAFullStopAfterCharactersThatSortAfterIt) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Stream write error", "Stream write error."},
+      {"No Version Info Available.", "No Version Info Available."},
+      {"Cannot open file \"/a b.ini\". No such file or directory",
+       "Cannot open file \"/a b.ini\". No such file or directory."},
+      {"ends in a quote \"", "ends in a quote \""},
+      {"ends in a digit 7", "ends in a digit 7."},
+      {"ends in a bracket)", "ends in a bracket)"},
+      {"", ""},
+  };
+  for (const auto& [message, shown] : cases)
+    EXPECT_EQ(ErrorBoxText(message), shown) << message;
+}
+
+TEST(RunGuarded, ShowsEveryKindOfErrorAndReportsTheFailure) {
+  TRecordingDialogs dialogs;
+  EXPECT_TRUE(RunGuarded(dialogs, nullptr, [] {}));
+  EXPECT_FALSE(RunGuarded(dialogs, nullptr, [] { throw EWriteError("Stream write error"); }));
+  EXPECT_FALSE(RunGuarded(dialogs, nullptr, [] { throw std::runtime_error("std failure"); }));
+  EXPECT_FALSE(RunGuarded(dialogs, nullptr, [] { throw 42; }));
+  EXPECT_EQ(dialogs.Errors,
+            (std::vector<std::string>{"Stream write error.", "std failure.", "Unknown error."}));
+}
+
+} // namespace
