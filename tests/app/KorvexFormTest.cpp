@@ -138,6 +138,10 @@ struct TEventCase {
   std::string text;
 };
 
+void PrintTo(const TEventCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class KorvexFormEvents : public KorvexForm, public testing::WithParamInterface<TEventCase> {};
 
 TEST_P(KorvexFormEvents, FollowTheDocumentStateTable) {
@@ -250,6 +254,10 @@ struct TCloseCase {
   bool closes;
   bool written;
 };
+
+void PrintTo(const TCloseCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class KorvexFormClose : public KorvexForm, public testing::WithParamInterface<TCloseCase> {};
 

@@ -14,6 +14,10 @@ struct TRoundTrip {
   std::string saved; // what a load followed by a save writes
 };
 
+void PrintTo(const TRoundTrip& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class DocumentRoundTrip : public testing::TestWithParam<TRoundTrip> {};
 
 TEST_P(DocumentRoundTrip, LoadsLinesAndStyleAndSavesThem) {
