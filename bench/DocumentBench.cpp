@@ -1,0 +1,653 @@
+// How long big documents take to load, show, scroll and save, and how much memory they hold, through the line
+// list alone and through the shown editor, each against a plain read() or write() of the same bytes.
+// Prints figures only; the goals are printed beside them for comparison.
+#include "highlight/KorvexStyles.h"
+#include "highlight/SynHighlighterIni.h"
+#include "platform/core/FileStream.h"
+#include "platform/editor/DocumentText.h"
+#include "platform/editor/SynEdit.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTest>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <malloc.h>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t MiB = size_t(1) << 20;
+// Disk flushes on a shared machine vary a lot from one call to the next: the median of several rounds.
+constexpr int FileRounds = 5;
+constexpr int EditorRounds = 3;
+constexpr int EditorWidth = 1000;
+constexpr int EditorHeight = 700;
+// The editor runs in a process of its own per file, so that each file's memory is measured from a fresh
+// empty editor, without what an earlier file left in the heap or in the editor's caches.
+constexpr std::string_view EditorSwitch = "--editor";
+
+constexpr double GoalShownPerRead = 8.0;
+constexpr double GoalSavePerWrite = 2.0;
+constexpr double GoalMemoryPerSize = 2.5;
+constexpr double GoalSingleLineMs = 1000.0;
+
+[[noreturn]] void Fail(const std::string& what) {
+  throw std::runtime_error(what);
+}
+
+void CheckSystemCall(bool succeeded, const std::string& what) {
+  if (!succeeded)
+    Fail(what + ": " + std::strerror(errno));
+}
+
+double Seconds(const std::function<void()>& action) {
+  const auto start = std::chrono::steady_clock::now();
+  action();
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  return elapsed.count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double Ms(double seconds) {
+  return seconds * 1e3;
+}
+
+double MegaBytes(size_t bytes) {
+  return double(bytes) / double(MiB);
+}
+
+// A small deterministic generator, so every run writes the same files.
+class TRandom {
+public:
+  std::uint32_t Next(std::uint32_t bound) {
+    FState = FState * 6364136223846793005ull + 1442695040888963407ull;
+    return std::uint32_t(FState >> 33) % bound;
+  }
+
+private:
+  std::uint64_t FState = 0x9E3779B97F4A7C15ull;
+};
+
+const char* const Names[] = {"Window",  "Toolbar", "Recent", "Printer", "Position",  "Colour",   "FontName",
+                             "Startup", "Network", "Proxy",  "Backup",  "Extension", "Language", "Viewer",
+                             "Height",  "Options", "Server", "Timeout", "History",   "Encoding"};
+
+std::string_view Name(TRandom& random) {
+  return Names[random.Next(std::size(Names))];
+}
+
+std::string Number(TRandom& random) {
+  return std::to_string(random.Next(1000000));
+}
+
+// Pieces in a braced list are made left to right, so the random draws keep their order.
+void Append(std::string& text, std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces)
+    text += piece;
+}
+
+// Lines of the kinds a real settings file holds, about 52 bytes each on average, each ended by LF.
+std::string MakeIniText(size_t targetBytes) {
+  TRandom random;
+  std::string text;
+  text.reserve(targetBytes + 256);
+  while (text.size() < targetBytes) {
+    switch (random.Next(16)) {
+    case 0:
+      Append(text, {"[", Name(random), " ", Name(random), " ", Number(random), "]"});
+      break;
+    case 1:
+      Append(text, {"; ", Name(random), " and ", Name(random), " are read at start-up, ", Name(random),
+                    " only when ", Name(random), " asks"});
+      break;
+    case 2:
+      break;
+    case 3:
+    case 4:
+    case 5:
+      Append(text, {Name(random), "File=\"/home/user/", Name(random), "/", Name(random), "/", Name(random),
+                    Number(random), ".ini\""});
+      break;
+    case 6:
+    case 7:
+    case 8:
+      Append(text, {Name(random), Number(random), "=", Number(random), ",", Number(random), ",",
+                    Number(random), ",", Number(random), ",", Number(random)});
+      break;
+    case 9:
+      Append(text, {"  ", Name(random), " = '", Name(random), " ", Name(random), "' ; ", Name(random), " ",
+                    Name(random)});
+      break;
+    case 10:
+      Append(text, {Name(random), "Version=", Number(random), ".", Number(random), ".0 -", Number(random)});
+      break;
+    default:
+      Append(text, {Name(random), "_", Name(random), "=", Name(random), " ", Name(random), " ", Name(random),
+                    " ", Name(random), " ", Number(random)});
+      break;
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+// The same lines with about every other break written as CR LF.
+std::string MixBreaks(const std::string& lfText) {
+  TRandom random;
+  std::string text;
+  text.reserve(lfText.size() + lfText.size() / 32);
+  for (char c : lfText) {
+    if (c == '\n' && random.Next(2) == 0)
+      text += '\r';
+    text += c;
+  }
+  return text;
+}
+
+// One line without any break, as a program that writes its settings minified leaves it.
+std::string MakeSingleLine(size_t targetBytes) {
+  TRandom random;
+  std::string text;
+  text.reserve(targetBytes + 64);
+  while (text.size() < targetBytes)
+    Append(text, {"k", std::to_string(random.Next(100000)), "=v", std::to_string(random.Next(1000)), ";"});
+  return text;
+}
+
+void WriteWholeFile(const std::string& path, std::string_view bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), std::streamsize(bytes.size()));
+  file.close();
+  if (!file)
+    Fail("cannot write " + path);
+}
+
+size_t FileSize(const std::string& path) {
+  struct stat info {};
+  CheckSystemCall(::stat(path.c_str(), &info) == 0, "stat " + path);
+  return size_t(info.st_size);
+}
+
+// read() into a fresh buffer, as a program that only wants the bytes would do it.
+double PlainRead(const std::string& path) {
+  return Seconds([&] {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    CheckSystemCall(fd >= 0, "open " + path);
+    struct stat info {};
+    CheckSystemCall(::fstat(fd, &info) == 0, "fstat " + path);
+    const size_t size = size_t(info.st_size);
+    const std::unique_ptr<char[]> buffer(new char[size]);
+    for (size_t filled = 0; filled < size;) {
+      const ssize_t count = ::read(fd, buffer.get() + filled, size - filled);
+      CheckSystemCall(count > 0 || (count < 0 && errno == EINTR), "read " + path);
+      filled += count > 0 ? size_t(count) : 0;
+    }
+    ::close(fd);
+  });
+}
+
+// write() over an existing file, so that this and the safe save both free the old file's blocks.
+double PlainWrite(const std::string& path, std::string_view bytes, bool sync) {
+  return Seconds([&] {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    CheckSystemCall(fd >= 0, "open " + path);
+    for (std::string_view rest = bytes; !rest.empty();) {
+      const ssize_t count = ::write(fd, rest.data(), rest.size());
+      CheckSystemCall(count > 0 || (count < 0 && errno == EINTR), "write " + path);
+      rest.remove_prefix(count > 0 ? size_t(count) : 0);
+    }
+    CheckSystemCall(!sync || ::fdatasync(fd) == 0, "fdatasync " + path);
+    CheckSystemCall(::close(fd) == 0, "close " + path);
+  });
+}
+
+// Untimed: what an unsynced write left dirty must not be flushed inside the next timed call.
+void FlushFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  CheckSystemCall(fd >= 0 && ::fdatasync(fd) == 0, "flush " + path);
+  ::close(fd);
+}
+
+// Resident memory in MB from /proc/self/status: `field` is VmRSS (now) or VmHWM (peak since the last reset).
+double ResidentMb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(field) + ":";
+  while (std::getline(status, line)) {
+    if (line.starts_with(prefix))
+      return std::strtod(line.c_str() + prefix.size(), nullptr) / 1024.0;
+  }
+  return 0;
+}
+
+// Freed heap goes back to the system and the peak starts again from what is resident now.
+void SettleMemory() {
+  ::malloc_trim(0);
+  std::ofstream clearRefs("/proc/self/clear_refs");
+  clearRefs << "5";
+  clearRefs.close();
+  if (!clearRefs)
+    Fail("cannot reset the peak resident memory through /proc/self/clear_refs");
+}
+
+// Memory touched for the first time since the process started, in MB: each such page costs a fault, which
+// on some virtual machines costs more than copying the page.
+double FreshMb() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_minflt) * double(::sysconf(_SC_PAGESIZE)) / double(MiB);
+}
+
+// How fast this machine fills memory it touches for the first time, and copies memory already touched: the
+// two figures that bound loading and saving big documents.
+void PrintMemorySpeed() {
+  constexpr size_t size = 100 * MiB;
+  char* first = static_cast<char*>(std::malloc(size));
+  char* second = static_cast<char*>(std::malloc(size));
+  if (first == nullptr || second == nullptr)
+    Fail("out of memory");
+  const double fresh = Seconds([&] { std::memset(first, 1, size); });
+  std::memset(second, 2, size);
+  const double copy = Seconds([&] { std::memcpy(second, first, size); });
+  const volatile char sink = second[size / 2];
+  (void)sink;
+  std::free(first);
+  std::free(second);
+  std::printf("This machine: first touch of fresh memory %.0f MB/s, copy of touched memory %.0f MB/s\n",
+              MegaBytes(size) / fresh, MegaBytes(size) / copy);
+}
+
+struct TEditorFigures {
+  std::string Platform;
+  // LoadFromFile; the first paint; SCI_DOCUMENTEND with its paint; one caret step there with its paint;
+  // SaveToFile.
+  double Load = 0;
+  double Paint = 0;
+  double End = 0;
+  double Step = 0;
+  double Save = 0;
+  // Memory touched for the first time by load with first paint, and by save.
+  double ShownFreshMb = 0;
+  double SaveFreshMb = 0;
+  // The empty editor's resident memory once shown, and its peak since the process started.
+  double RssEmpty = 0;
+  double PeakEmpty = 0;
+  // With the file open and painted, and the peak on the way there.
+  double RssOpen = 0;
+  double PeakOpen = 0;
+};
+
+struct TDocumentFile {
+  std::string Title;
+  std::string Path;
+  std::string SavedPath; // saves go beside the source, so every round loads the same bytes
+  size_t Size = 0;
+  size_t Lines = 0;
+  size_t SavedSize = 0; // the decoded text, which is also what a save writes
+  double Read = 0;
+  double Write = 0;
+  double WriteSync = 0;
+  // Line list: ReadFileBytes, then DecodeDocument; the break check, then SaveFileAtomically.
+  double ListRead = 0;
+  double ListDecode = 0;
+  double ListCheck = 0;
+  double ListSave = 0;
+  TEditorFigures Editor;
+};
+
+void MeasurePlainAndLineList(TDocumentFile& file) {
+  std::vector<double> reads, writes, syncedWrites, listReads, listDecodes, listChecks, listSaves;
+  for (int round = 0; round < FileRounds; ++round) {
+    reads.push_back(PlainRead(file.Path));
+
+    std::string bytes;
+    listReads.push_back(Seconds([&] { bytes = ReadFileBytes(file.Path); }));
+    TDocumentText document;
+    listDecodes.push_back(Seconds([&] { document = DecodeDocument(std::move(bytes)); }));
+
+    // A save checks the breaks first and rebreaks only text that holds others; decoded text never does.
+    bool onlyBreak = false;
+    listChecks.push_back(Seconds([&] { onlyBreak = HasOnlyLineBreak(document.Text, document.LineBreak); }));
+    if (!onlyBreak)
+      Fail("the decoded " + file.Title + " holds other breaks than its own");
+    const std::string_view saved = document.Text;
+    file.SavedSize = saved.size();
+
+    writes.push_back(PlainWrite(file.SavedPath, saved, false));
+    FlushFile(file.SavedPath);
+    syncedWrites.push_back(PlainWrite(file.SavedPath, saved, true));
+    listSaves.push_back(Seconds([&] { SaveFileAtomically(file.SavedPath, saved); }));
+  }
+  file.Read = Median(reads);
+  file.Write = Median(writes);
+  file.WriteSync = Median(syncedWrites);
+  file.ListRead = Median(listReads);
+  file.ListDecode = Median(listDecodes);
+  file.ListCheck = Median(listChecks);
+  file.ListSave = Median(listSaves);
+}
+
+// Counts the paints of the editor's text area, to show that the timed paints really drew.
+class TPaintCounter : public QObject {
+public:
+  int Count = 0;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      ++Count;
+    return false;
+  }
+};
+
+// Paints the editor's view now and lets it finish whatever the paint asked for.
+void PaintNow(TSynEdit& editor) {
+  editor.repaint();
+  QCoreApplication::processEvents();
+}
+
+TEditorFigures MeasureEditor(const std::string& path, const std::string& savedPath, size_t textLength) {
+  TEditorFigures figures;
+  figures.Platform = QGuiApplication::platformName().toStdString();
+  TSynIniSyn highlighter;
+  ApplyKorvexStyles(highlighter);
+  TSynEdit editor;
+  editor.SetHighlighter(&highlighter);
+  editor.resize(EditorWidth, EditorHeight);
+  editor.show();
+  if (!QTest::qWaitForWindowExposed(&editor))
+    Fail("the editor window was never shown");
+  TPaintCounter paints;
+  editor.viewport()->installEventFilter(&paints);
+  PaintNow(editor);
+  figures.PeakEmpty = ResidentMb("VmHWM");
+
+  std::vector<double> loads, paintTimes, ends, steps, saves;
+  for (int round = 0; round < EditorRounds; ++round) {
+    editor.ClearAll();
+    PaintNow(editor);
+    SettleMemory();
+    const double rssBefore = ResidentMb("VmRSS");
+    const double freshBefore = FreshMb();
+
+    loads.push_back(Seconds([&] { editor.Lines().LoadFromFile(path); }));
+    const int paintsBefore = paints.Count;
+    paintTimes.push_back(Seconds([&] { PaintNow(editor); }));
+    if (paints.Count == paintsBefore)
+      Fail("the editor did not paint after loading " + path);
+    if (size_t(editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH)) != textLength)
+      Fail("the editor holds a different text than the line list for " + path);
+    if (round == 0) {
+      figures.RssEmpty = rssBefore;
+      figures.RssOpen = ResidentMb("VmRSS");
+      figures.PeakOpen = ResidentMb("VmHWM");
+      figures.ShownFreshMb = FreshMb() - freshBefore;
+    }
+
+    ends.push_back(Seconds([&] {
+      editor.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+      PaintNow(editor);
+    }));
+    steps.push_back(Seconds([&] {
+      editor.SendScintilla(QsciScintillaBase::SCI_CHARLEFT);
+      PaintNow(editor);
+    }));
+
+    const double freshBeforeSave = FreshMb();
+    saves.push_back(Seconds([&] { editor.Lines().SaveToFile(savedPath); }));
+    if (round == 0)
+      figures.SaveFreshMb = FreshMb() - freshBeforeSave;
+    if (FileSize(savedPath) != textLength)
+      Fail("the editor saved " + path + " with a different size than the line list");
+  }
+  editor.SetHighlighter(nullptr);
+  figures.Load = Median(loads);
+  figures.Paint = Median(paintTimes);
+  figures.End = Median(ends);
+  figures.Step = Median(steps);
+  figures.Save = Median(saves);
+  return figures;
+}
+
+std::string FormatFigures(const TEditorFigures& figures) {
+  std::ostringstream text;
+  text << figures.Platform;
+  for (double value :
+       {figures.Load, figures.Paint, figures.End, figures.Step, figures.Save, figures.ShownFreshMb,
+        figures.SaveFreshMb, figures.RssEmpty, figures.PeakEmpty, figures.RssOpen, figures.PeakOpen})
+    text << ' ' << value;
+  return text.str();
+}
+
+TEditorFigures ParseFigures(const std::string& line) {
+  TEditorFigures figures;
+  std::istringstream text(line);
+  text >> figures.Platform;
+  for (double* value :
+       {&figures.Load, &figures.Paint, &figures.End, &figures.Step, &figures.Save, &figures.ShownFreshMb,
+        &figures.SaveFreshMb, &figures.RssEmpty, &figures.PeakEmpty, &figures.RssOpen, &figures.PeakOpen})
+    text >> *value;
+  if (!text)
+    Fail("unreadable figures from the editor process: " + line);
+  return figures;
+}
+
+// Without a display the editor is drawn offscreen; under X (Xvfb) or Wayland it is drawn there.
+void ChooseOffscreenWithoutDisplay() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The editor process: `--editor <document> <saved copy> <text length>`; prints its figures on one line.
+int RunEditorProcess(int argc, char** argv) {
+  if (argc != 5)
+    Fail("usage: document-bench --editor <document> <saved copy> <text length>");
+  QApplication application(argc, argv);
+  std::printf("%s\n", FormatFigures(MeasureEditor(argv[2], argv[3], std::stoull(argv[4]))).c_str());
+  return 0;
+}
+
+TEditorFigures MeasureEditorInOwnProcess(const TDocumentFile& file) {
+  QProcess process;
+  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(EditorSwitch), QString::fromStdString(file.Path),
+                 QString::fromStdString(file.SavedPath), QString::number(file.SavedSize)});
+  if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    Fail("the editor process failed on " + file.Title);
+  return ParseFigures(process.readAllStandardOutput().trimmed().toStdString());
+}
+
+void PrintLineListTable(const std::vector<TDocumentFile>& files) {
+  std::printf(
+      "\nPlain calls and the line list: ms, median of %d rounds; x = time over the plain call on the same "
+      "bytes\n",
+      FileRounds);
+  std::printf("%-12s %6s %8s | %6s %6s %6s %6s %6s | %6s %6s %6s %6s %6s %6s\n", "file", "MB", "lines",
+              "read", "L.read", "decode", "load", "x read", "write", "w+sync", "check", "L.save", "save",
+              "x w+s");
+  for (const TDocumentFile& file : files) {
+    const double load = file.ListRead + file.ListDecode;
+    const double save = file.ListCheck + file.ListSave;
+    std::printf("%-12s %6.1f %8zu | %6.1f %6.1f %6.1f %6.1f %6.2f | %6.1f %6.1f %6.1f %6.1f %6.1f %6.2f\n",
+                file.Title.c_str(), MegaBytes(file.Size), file.Lines, Ms(file.Read), Ms(file.ListRead),
+                Ms(file.ListDecode), Ms(load), load / file.Read, Ms(file.Write), Ms(file.WriteSync),
+                Ms(file.ListCheck), Ms(file.ListSave), Ms(save), save / file.WriteSync);
+  }
+  std::printf("%-12s %6s %8s | %34s | %34s\n", "in MB/s", "", "", "", "");
+  for (const TDocumentFile& file : files) {
+    const double mb = MegaBytes(file.Size);
+    const double savedMb = MegaBytes(file.SavedSize);
+    std::printf("%-12s %6s %8s | %6.0f %6.0f %6.0f %6.0f %6s | %6.0f %6.0f %6.0f %6.0f %6.0f\n",
+                file.Title.c_str(), "", "", mb / file.Read, mb / file.ListRead, mb / file.ListDecode,
+                mb / (file.ListRead + file.ListDecode), "", savedMb / file.Write, savedMb / file.WriteSync,
+                savedMb / file.ListCheck, savedMb / file.ListSave,
+                savedMb / (file.ListCheck + file.ListSave));
+  }
+  std::printf("L.read = ReadFileBytes, decode = DecodeDocument, check = HasOnlyLineBreak, L.save = "
+              "SaveFileAtomically (fdatasync, rename)\n");
+}
+
+void PrintEditorTable(const std::vector<TDocumentFile>& files) {
+  std::printf(
+      "\nEditor, shown at %dx%d with the INI highlighter, Qt platform \"%s\", one process per file: ms, "
+      "median of %d rounds; memory in MB from the first round\n",
+      EditorWidth, EditorHeight, files.front().Editor.Platform.c_str(), EditorRounds);
+  std::printf("%-12s | %7s %6s %7s %6s %6s | %6s %6s | %6s %6s %6s | %6s %6s %6s %6s %6s\n", "file", "load",
+              "paint", "shown", "x read", "fresh", "end", "step", "save", "x w+s", "fresh", "empty", "open",
+              "x size", "peak", "x size");
+  for (const TDocumentFile& file : files) {
+    const TEditorFigures& editor = file.Editor;
+    const double shown = editor.Load + editor.Paint;
+    const double mb = MegaBytes(file.Size);
+    std::printf("%-12s | %7.1f %6.1f %7.1f %6.2f %6.0f | %6.1f %6.1f | %6.1f %6.2f %6.0f | %6.1f %6.1f %6.2f "
+                "%6.1f %6.2f\n",
+                file.Title.c_str(), Ms(editor.Load), Ms(editor.Paint), Ms(shown), shown / file.Read,
+                editor.ShownFreshMb, Ms(editor.End), Ms(editor.Step), Ms(editor.Save),
+                editor.Save / file.WriteSync, editor.SaveFreshMb, editor.RssEmpty, editor.RssOpen,
+                (editor.RssOpen - editor.RssEmpty) / mb, editor.PeakOpen,
+                (editor.PeakOpen - editor.RssEmpty) / mb);
+  }
+  std::printf(
+      "shown = load + first paint; fresh = MB of memory touched for the first time; end = SCI_DOCUMENTEND "
+      "and paint;\nstep = one caret step left at the end and paint; x size = (resident - empty editor's) / "
+      "file size; empty editor's peak at start-up %.1f MB\n",
+      files.front().Editor.PeakEmpty);
+}
+
+const char* Verdict(bool met) {
+  return met ? "met" : "MISSED";
+}
+
+void PrintGoals(const std::vector<TDocumentFile>& files) {
+  std::printf("\nGoals\n");
+  const TDocumentFile& big = files.front();
+  const double shownPerRead = (big.Editor.Load + big.Editor.Paint) / big.Read;
+  std::printf("  %-12s shown (load + first paint) within %.0fx the plain read: %.2fx  %s\n",
+              big.Title.c_str(), GoalShownPerRead, shownPerRead, Verdict(shownPerRead <= GoalShownPerRead));
+  for (const TDocumentFile& file : files) {
+    const double savePerWrite = file.Editor.Save / file.WriteSync;
+    std::printf("  %-12s saved within %.0fx the plain write with fdatasync: %.2fx  %s\n", file.Title.c_str(),
+                GoalSavePerWrite, savePerWrite, Verdict(savePerWrite <= GoalSavePerWrite));
+  }
+  for (const TDocumentFile& file : files) {
+    const double perSize = (file.Editor.RssOpen - file.Editor.RssEmpty) / MegaBytes(file.Size);
+    std::printf("  %-12s resident above the empty editor's at most %.1fx the file: %.2fx  %s\n",
+                file.Title.c_str(), GoalMemoryPerSize, perSize, Verdict(perSize <= GoalMemoryPerSize));
+  }
+  for (const TDocumentFile& file : files) {
+    if (file.Lines != 1)
+      continue;
+    const double shown = Ms(file.Editor.Load + file.Editor.Paint);
+    std::printf("  %-12s shown well under %.0f ms: %.1f ms  %s\n", file.Title.c_str(), GoalSingleLineMs,
+                shown, Verdict(shown < GoalSingleLineMs));
+  }
+}
+
+// Removes the generated files however the run ends.
+class TTempFolder {
+public:
+  TTempFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/document-bench.XXXXXX";
+    CheckSystemCall(::mkdtemp(path.data()) != nullptr, "mkdtemp " + path);
+    FPath = path;
+  }
+  TTempFolder(const TTempFolder&) = delete;
+  TTempFolder& operator=(const TTempFolder&) = delete;
+  ~TTempFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(FPath, error);
+  }
+
+  const std::string& Path() const { return FPath; }
+  std::string File(const std::string& name) const { return FPath + "/" + name; }
+
+private:
+  std::string FPath;
+};
+
+size_t CountLines(std::string_view text) {
+  return SplitDocumentLines(text).size() - (text.ends_with('\n') ? 1 : 0);
+}
+
+TDocumentFile WriteDocument(const TTempFolder& folder, const std::string& title, const std::string& name,
+                            std::string_view bytes) {
+  TDocumentFile file;
+  file.Title = title;
+  file.Path = folder.File(name);
+  file.SavedPath = folder.File(name + ".saved");
+  file.Size = bytes.size();
+  file.Lines = CountLines(bytes);
+  WriteWholeFile(file.Path, bytes);
+  return file;
+}
+
+// The big file comes first: the goals section reads it from there.
+std::vector<TDocumentFile> WriteDocuments(const TTempFolder& folder) {
+  std::vector<TDocumentFile> files;
+  const std::string lfText = MakeIniText(100 * MiB);
+  files.push_back(WriteDocument(folder, "100MB LF", "lf.ini", lfText));
+  files.push_back(WriteDocument(folder, "100MB mixed", "mixed.ini", MixBreaks(lfText)));
+  files.push_back(WriteDocument(folder, "10MB 1 line", "single.ini", MakeSingleLine(10 * MiB)));
+  files.push_back(WriteDocument(folder, "1MB LF", "small.ini",
+                                std::string_view(lfText).substr(0, lfText.find('\n', MiB) + 1)));
+  return files;
+}
+
+int RunBenchmark(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  const TTempFolder folder;
+  std::vector<TDocumentFile> files = WriteDocuments(folder);
+  for (TDocumentFile& file : files)
+    MeasurePlainAndLineList(file);
+  for (TDocumentFile& file : files)
+    file.Editor = MeasureEditorInOwnProcess(file);
+
+  std::printf("Documents in %s, read from a warm page cache\n", folder.Path().c_str());
+  PrintMemorySpeed();
+  PrintLineListTable(files);
+  PrintEditorTable(files);
+  PrintGoals(files);
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  ChooseOffscreenWithoutDisplay();
+  try {
+    if (argc > 1 && argv[1] == EditorSwitch)
+      return RunEditorProcess(argc, argv);
+    return RunBenchmark(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "document-bench: %s\n", error.what());
+    return 1;
+  }
+}
