@@ -1,5 +1,6 @@
 #include "platform/editor/DocumentText.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -12,8 +13,42 @@ size_t BreakLength(std::string_view text, size_t pos) {
   return text[pos] == CR && pos + 1 < text.size() && text[pos + 1] == LF ? 2 : 1;
 }
 
-size_t FindBreak(std::string_view text, size_t from) {
-  return text.find_first_of("\r\n", from);
+size_t Find(std::string_view text, char character, size_t from) {
+  if (from >= text.size())
+    return std::string_view::npos;
+  const void* found = std::memchr(text.data() + from, character, text.size() - from);
+  return found == nullptr ? std::string_view::npos
+                          : static_cast<size_t>(static_cast<const char*>(found) - text.data());
+}
+
+// Walks the breaks of a text in order. It keeps the next CR and the next LF apart, so that each is searched
+// for with memchr once per occurrence however rare the other one is.
+class TBreakFinder {
+public:
+  explicit TBreakFinder(std::string_view text)
+      : FText(text), FNextCr(Find(text, CR, 0)), FNextLf(Find(text, LF, 0)) {}
+
+  // The position of the first break at or after `from`, or npos.
+  size_t Next(size_t from) {
+    if (FNextCr < from)
+      FNextCr = Find(FText, CR, from);
+    if (FNextLf < from)
+      FNextLf = Find(FText, LF, from);
+    return std::min(FNextCr, FNextLf);
+  }
+
+private:
+  std::string_view FText;
+  size_t FNextCr;
+  size_t FNextLf;
+};
+
+size_t Count(std::string_view text, char character) {
+  size_t count = 0;
+  for (size_t pos = Find(text, character, 0); pos != std::string_view::npos;
+       pos = Find(text, character, pos + 1))
+    ++count;
+  return count;
 }
 
 } // namespace
@@ -49,19 +84,23 @@ bool HasOnlyLineBreak(std::string_view text, TLineBreak lineBreak) {
   case TLineBreak::CrLf:
     break;
   }
-  for (size_t pos = FindBreak(text, 0); pos != std::string_view::npos; pos = FindBreak(text, pos + 2)) {
-    if (BreakLength(text, pos) != 2)
+  // Every LF follows a CR, and there are as many CRs as LFs: then every CR is followed by an LF too.
+  size_t lineFeeds = 0;
+  for (size_t pos = Find(text, LF, 0); pos != std::string_view::npos; pos = Find(text, LF, pos + 1)) {
+    if (pos == 0 || text[pos - 1] != CR)
       return false;
+    ++lineFeeds;
   }
-  return true;
+  return Count(text, CR) == lineFeeds;
 }
 
 std::string Rebreak(std::string_view text, TLineBreak lineBreak) {
   const std::string_view breakText = LineBreakText(lineBreak);
   std::string result;
   result.reserve(text.size() + text.size() / 32);
+  TBreakFinder breaks(text);
   size_t lineStart = 0;
-  for (size_t pos = FindBreak(text, 0); pos != std::string_view::npos; pos = FindBreak(text, lineStart)) {
+  for (size_t pos = breaks.Next(0); pos != std::string_view::npos; pos = breaks.Next(lineStart)) {
     result.append(text.substr(lineStart, pos - lineStart));
     result.append(breakText);
     lineStart = pos + BreakLength(text, pos);
@@ -74,8 +113,9 @@ std::vector<std::string_view> SplitDocumentLines(std::string_view bytes) {
   std::vector<std::string_view> lines;
   if (bytes.empty())
     return lines;
+  TBreakFinder breaks(bytes);
   size_t lineStart = 0;
-  for (size_t pos = FindBreak(bytes, 0); pos != std::string_view::npos; pos = FindBreak(bytes, lineStart)) {
+  for (size_t pos = breaks.Next(0); pos != std::string_view::npos; pos = breaks.Next(lineStart)) {
     lines.push_back(bytes.substr(lineStart, pos - lineStart));
     lineStart = pos + BreakLength(bytes, pos);
   }

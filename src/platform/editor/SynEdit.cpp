@@ -55,8 +55,7 @@ std::string TSynEditLines::Line(int index) const {
   const long end = FEditor.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, index);
   if (start < 0 || end < start)
     return {};
-  return std::string(
-      FEditor.TextBytes().substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+  return std::string(FEditor.TextRange(start, end - start));
 }
 
 void TSynEditLines::LoadFromFile(const std::string& path) {
@@ -114,9 +113,15 @@ void TSynEdit::ClearAll() {
 }
 
 std::string_view TSynEdit::TextBytes() const {
-  const long length = SendScintilla(SCI_GETLENGTH);
-  const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
-  return {bytes, static_cast<size_t>(length)};
+  return TextRange(0, SendScintilla(SCI_GETLENGTH));
+}
+
+std::string_view TSynEdit::TextRange(long start, long length) const {
+  // A range pointer moves the buffer's gap out of the range at most; asking for a NUL-terminated copy of the
+  // whole text would make the buffer grow and copy everything.
+  const auto* bytes = reinterpret_cast<const char*>(
+      SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), length));
+  return {bytes, bytes == nullptr ? 0 : static_cast<size_t>(length)};
 }
 
 void TSynEdit::BeginUndoBlock() {
@@ -143,8 +148,6 @@ void TSynEdit::HandleModified(int position, int modificationType) {
   if ((modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) == 0)
     return;
   FPainter.TextChanged(position);
-  if (FSilent)
-    return;
   // Undo and Redo of a multi-step action report every step; the action is one change, reported at its end.
   const bool undoOrRedo = (modificationType & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) != 0;
   if (undoOrRedo && (modificationType & SC_LASTSTEPINUNDOREDO) == 0)
@@ -157,7 +160,10 @@ void TSynEdit::HandleModified(int position, int modificationType) {
 }
 
 void TSynEdit::ReplaceTextSilently(std::string_view text) {
-  FSilent = true;
+  // No modification notices at all: nobody is told of a load, and the editor's accessibility layer would
+  // otherwise convert the whole text to a string of its own.
+  const long eventMask = SendScintilla(SCI_GETMODEVENTMASK);
+  SendScintilla(SCI_SETMODEVENTMASK, 0L);
   SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
   SendScintilla(SCI_CLEARALL);
   SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size() + 1));
@@ -165,8 +171,12 @@ void TSynEdit::ReplaceTextSilently(std::string_view text) {
   SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   SendScintilla(SCI_SETSAVEPOINT);
-  SendScintilla(SCI_GOTOPOS, 0L);
-  FSilent = false;
+  SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
+  FPainter.TextChanged(0);
+  // Caret to the start without scrolling to it: that would lay out the first line before it has its styles.
+  SendScintilla(SCI_SETEMPTYSELECTION, 0L);
+  SendScintilla(SCI_SETFIRSTVISIBLELINE, 0L);
+  SendScintilla(SCI_SETXOFFSET, 0L);
 }
 
 void TSynEdit::paintEvent(QPaintEvent* event) {

@@ -47,8 +47,9 @@ public:
   // Removes all lines, marks and undo history, without a change event.
   void ClearAll();
 
-  // The raw bytes of the whole text, valid until the next change.
+  // The raw bytes of the whole text, or of `length` bytes from `start`; valid until the next change.
   std::string_view TextBytes() const;
+  std::string_view TextRange(long start, long length) const;
 
   // The background of the text area; clWindow follows the desktop theme.
   TColor Color() const { return FColor; }
@@ -85,7 +86,6 @@ private:
   TSynEditLines FLines{*this};
   TColor FColor = clWindow;
   TSynEditPainter FPainter{*this};
-  bool FSilent = false;
   int FUndoBlockDepth = 0;
   bool FChangedInUndoBlock = false;
 };
