@@ -3,6 +3,8 @@
 #include "platform/core/FileStream.h"
 #include "platform/forms/QtGraphics.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -28,6 +30,16 @@ QStringList DroppedFiles(const QMimeData* mimeData) {
     files << url.toLocalFile();
   }
   return files;
+}
+
+// The editing engine's own accessibility layer counts the characters from the start of the text to the caret
+// on every update of the view: the price of letting a screen reader read the text, and with a big file it
+// makes every caret step slow. While no screen reader is listening, the editor is described as a plain
+// editable widget instead; once one is, the engine's full description is used.
+QAccessibleInterface* PlainAccessibleEditor(const QString& className, QObject* object) {
+  if (className != QLatin1String(TSynEdit::staticMetaObject.className()) || QAccessible::isActive())
+    return nullptr;
+  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
 }
 
 int ScintillaEolMode(TLineBreak lineBreak) {
@@ -78,6 +90,8 @@ void TSynEditLines::SetLineBreak(TLineBreak lineBreak) {
 }
 
 TSynEdit::TSynEdit(QWidget* parent) : QsciScintilla(parent) {
+  [[maybe_unused]] static const bool accessibilityInstalled =
+      (QAccessible::installFactory(PlainAccessibleEditor), true);
   ApplyDefaults();
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int position, int modificationType, const char*, int, int, int, int, int, int, int) {
