@@ -93,9 +93,13 @@ TSynEdit::TSynEdit(QWidget* parent) : QsciScintilla(parent) {
   [[maybe_unused]] static const bool accessibilityInstalled =
       (QAccessible::installFactory(PlainAccessibleEditor), true);
   ApplyDefaults();
+  // Only the notices sent before an edit are asked for: the editing engine's accessibility layer handles
+  // every notice sent after one by counting the characters from the start of the text, which makes typing in
+  // a big file slow. The change is reported once the edit is over (Reporting).
+  SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE));
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-          [this](int position, int modificationType, const char*, int, int, int, int, int, int, int) {
-            HandleModified(position, modificationType);
+          [this](int position, int, const char*, int, int, int, int, int, int, int) {
+            HandleModified(position);
           });
   connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this,
           [this](int position) { FPainter.StyleNeeded(position); });
@@ -138,19 +142,53 @@ std::string_view TSynEdit::TextRange(long start, long length) const {
   return {bytes, bytes == nullptr ? 0 : static_cast<size_t>(length)};
 }
 
+template <typename TEdit> auto TSynEdit::Reporting(TEdit&& edit) {
+  ++FEditDepth;
+  struct TDepthGuard {
+    TSynEdit& Editor;
+    ~TDepthGuard() {
+      if (--Editor.FEditDepth == 0)
+        Editor.ReportChange();
+    }
+  } guard{*this};
+  return std::forward<TEdit>(edit)();
+}
+
+void TSynEdit::ReportChange() {
+  if (!FChangePending)
+    return;
+  FChangePending = false;
+  emit OnChange();
+}
+
 void TSynEdit::BeginUndoBlock() {
-  if (FUndoBlockDepth++ == 0) {
-    FChangedInUndoBlock = false;
+  if (FEditDepth++ == 0)
     beginUndoAction();
-  }
 }
 
 void TSynEdit::EndUndoBlock() {
-  if (FUndoBlockDepth == 0 || --FUndoBlockDepth > 0)
+  if (FEditDepth == 0)
     return;
-  endUndoAction();
-  if (FChangedInUndoBlock)
-    emit OnChange();
+  if (--FEditDepth == 0) {
+    endUndoAction();
+    ReportChange();
+  }
+}
+
+void TSynEdit::undo() {
+  Reporting([this] { QsciScintilla::undo(); });
+}
+
+void TSynEdit::redo() {
+  Reporting([this] { QsciScintilla::redo(); });
+}
+
+bool TSynEdit::event(QEvent* event) {
+  return Reporting([&] { return QsciScintilla::event(event); });
+}
+
+bool TSynEdit::viewportEvent(QEvent* event) {
+  return Reporting([&] { return QsciScintilla::viewportEvent(event); });
 }
 
 void TSynEdit::SetColor(TColor color) {
@@ -158,24 +196,25 @@ void TSynEdit::SetColor(TColor color) {
   FPainter.ApplyStyles();
 }
 
-void TSynEdit::HandleModified(int position, int modificationType) {
-  if ((modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) == 0)
-    return;
+void TSynEdit::HandleModified(int position) {
   FPainter.TextChanged(position);
-  // Undo and Redo of a multi-step action report every step; the action is one change, reported at its end.
-  const bool undoOrRedo = (modificationType & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) != 0;
-  if (undoOrRedo && (modificationType & SC_LASTSTEPINUNDOREDO) == 0)
-    return;
-  if (FUndoBlockDepth > 0) {
-    FChangedInUndoBlock = true;
-    return;
+  FChangePending = true;
+  // An edit made from outside any event or block of ours (a command calling the engine directly) is reported
+  // as soon as control is back in the event loop.
+  if (FEditDepth == 0 && !FReportQueued) {
+    FReportQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          FReportQueued = false;
+          ReportChange();
+        },
+        Qt::QueuedConnection);
   }
-  emit OnChange();
 }
 
 void TSynEdit::ReplaceTextSilently(std::string_view text) {
-  // No modification notices at all: nobody is told of a load, and the editor's accessibility layer would
-  // otherwise convert the whole text to a string of its own.
+  // No modification notices at all: nobody is told of a load.
   const long eventMask = SendScintilla(SCI_GETMODEVENTMASK);
   SendScintilla(SCI_SETMODEVENTMASK, 0L);
   SendScintilla(SCI_SETUNDOCOLLECTION, 0L);

@@ -63,13 +63,20 @@ public:
   void BeginUndoBlock();
   void EndUndoBlock();
 
+  void undo() override;
+  void redo() override;
+
 signals:
   // After every edit recorded in the undo history, Undo and Redo included; never on load, save or clear.
+  // Edits made while one key, mouse or drop event is handled, by one Undo or Redo, or inside one undo block
+  // are reported once, when that is over.
   void OnChange();
   // Local files dropped on the editor, in the order the desktop reported them.
   void OnDropFiles(int x, int y, const QStringList& files);
 
 protected:
+  bool event(QEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -79,13 +86,17 @@ private:
   friend class TSynEditLines;
 
   void ApplyDefaults();
-  void HandleModified(int position, int modificationType);
+  void HandleModified(int position);
+  // Runs `edit`; a change it makes is reported when the outermost such call returns.
+  template <typename TEdit> auto Reporting(TEdit&& edit);
+  void ReportChange();
   // Replaces the text without undo history and without change events.
   void ReplaceTextSilently(std::string_view text);
 
   TSynEditLines FLines{*this};
   TColor FColor = clWindow;
   TSynEditPainter FPainter{*this};
-  int FUndoBlockDepth = 0;
-  bool FChangedInUndoBlock = false;
+  int FEditDepth = 0;
+  bool FChangePending = false;
+  bool FReportQueued = false;
 };

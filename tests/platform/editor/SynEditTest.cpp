@@ -48,6 +48,11 @@ TEST(SynEdit, ChangeEventFollowsUserEditsOnly) {
   editor.SendScintilla(Sci::SCI_INSERTTEXT, 0UL, "2");
   editor.EndUndoBlock();
   EXPECT_EQ(changes.count(), 5) << "a block of edits is one change, sent at its end";
+
+  editor.SendScintilla(Sci::SCI_INSERTTEXT, 0UL, "3"); // an edit from outside any event of the editor's
+  EXPECT_EQ(changes.count(), 5);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(changes.count(), 6) << "reported once control is back in the event loop";
   fs::remove(file);
 }
 
