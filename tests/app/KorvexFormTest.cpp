@@ -98,7 +98,10 @@ TEST_F(KorvexForm, StartsWithoutArgumentsAsAnEmptyUntitledDocument) {
   EXPECT_EQ(form.StatusText(0), "Ready..");
   EXPECT_EQ(form.FileName(), "");
   EXPECT_EQ(EditorText(), "");
-  EXPECT_TRUE(form.close()) << "nothing typed, nothing asked";
+  form.show();
+  FForm->MenuItem("Exit1")->trigger();
+  EXPECT_FALSE(form.isVisible()) << "File, Exit closes the window; nothing typed, nothing asked";
+  EXPECT_TRUE(PlacementStored());
 }
 
 TEST_F(KorvexForm, StartsWithTheCommandLineDocument) {
