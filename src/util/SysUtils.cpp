@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <optional>
 #include <vector>
 
 std::string CompanyWebAddress;
@@ -42,6 +43,41 @@ QRect OuterBounds(QWidget& form) {
     return form.normalGeometry().marginsAdded(frame);
   return QRect(form.pos(), form.size().grownBy(frame));
 }
+
+// A window manager frames a new window only once it is shown, so the restore, which runs before that, places
+// it as if it had no frame. This puts the outer bounds right as soon as the frame is known, once.
+class TFramedPlacement : public QObject {
+public:
+  // `outerSize` is empty when the size was not restored.
+  TFramedPlacement(QWidget& form, QPoint position, std::optional<QSize> outerSize)
+      : QObject(&form), FForm(form), FPosition(position), FOuterSize(outerSize) {
+    form.installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const bool placed = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+    if (!placed || FDone || FForm.windowHandle() == nullptr)
+      return false;
+    const QMargins frame = FForm.windowHandle()->frameMargins();
+    if (frame.isNull())
+      return false;
+    FDone = true;
+    if (FForm.windowState() == Qt::WindowNoState) {
+      if (FOuterSize)
+        FForm.resize(FOuterSize->shrunkBy(frame));
+      FForm.move(FPosition);
+    }
+    deleteLater();
+    return false;
+  }
+
+private:
+  QWidget& FForm;
+  QPoint FPosition;
+  std::optional<QSize> FOuterSize;
+  bool FDone = false;
+};
 
 std::string SectionOf(const QWidget& form) {
   return form.objectName().toLocal8Bit().toStdString();
@@ -89,6 +125,11 @@ void RestoreFormPlacement(QWidget& form, bool readVisible, bool readSize) {
   form.move(left, top);
   if (readSize)
     form.resize(size.shrunkBy(FrameMargins(form)));
+  if (!form.isVisible() && FrameMargins(form).isNull()) {
+    // A size the store left as it was is the window's own client size, which the frame does not change.
+    const bool sizeRestored = readSize && size != bounds.size();
+    new TFramedPlacement(form, QPoint(left, top), sizeRestored ? std::optional(size) : std::nullopt);
+  }
   if (readVisible)
     form.setVisible(visible);
 
@@ -123,8 +164,4 @@ std::string CommandLineFileName(const QStringList& arguments) {
   for (qsizetype i = 1; i < arguments.size(); ++i)
     texts.push_back(QFile::encodeName(arguments[i]).toStdString());
   return CommandLinePath(texts, QFile::encodeName(QDir::currentPath()).toStdString());
-}
-
-std::string CommandLineFileName() {
-  return CommandLineFileName(QCoreApplication::arguments());
 }

@@ -31,5 +31,3 @@ void SaveFormPlacement(QWidget& form);
 
 // CommandLinePath of the arguments after the program's own name (the first one) and the current folder.
 std::string CommandLineFileName(const QStringList& arguments);
-// The same for the application's own command line.
-std::string CommandLineFileName();
