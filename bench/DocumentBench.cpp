@@ -1,6 +1,7 @@
 // How long big documents take to load, show, scroll and save, and how much memory they hold, through the line
 // list alone and through the shown editor, each against a plain read() or write() of the same bytes.
 // Prints figures only; the goals are printed beside them for comparison.
+#include "GeneratedIni.h"
 #include "highlight/KorvexStyles.h"
 #include "highlight/SynHighlighterIni.h"
 #include "platform/core/FileStream.h"
@@ -23,7 +24,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <initializer_list>
 #include <malloc.h>
 #include <memory>
 #include <sstream>
@@ -81,81 +81,6 @@ double MegaBytes(size_t bytes) {
   return double(bytes) / double(MiB);
 }
 
-// A small deterministic generator, so every run writes the same files.
-class TRandom {
-public:
-  std::uint32_t Next(std::uint32_t bound) {
-    FState = FState * 6364136223846793005ull + 1442695040888963407ull;
-    return std::uint32_t(FState >> 33) % bound;
-  }
-
-private:
-  std::uint64_t FState = 0x9E3779B97F4A7C15ull;
-};
-
-const char* const Names[] = {"Window",  "Toolbar", "Recent", "Printer", "Position",  "Colour",   "FontName",
-                             "Startup", "Network", "Proxy",  "Backup",  "Extension", "Language", "Viewer",
-                             "Height",  "Options", "Server", "Timeout", "History",   "Encoding"};
-
-std::string_view Name(TRandom& random) {
-  return Names[random.Next(std::size(Names))];
-}
-
-std::string Number(TRandom& random) {
-  return std::to_string(random.Next(1000000));
-}
-
-// Pieces in a braced list are made left to right, so the random draws keep their order.
-void Append(std::string& text, std::initializer_list<std::string_view> pieces) {
-  for (std::string_view piece : pieces)
-    text += piece;
-}
-
-// Lines of the kinds a real settings file holds, about 52 bytes each on average, each ended by LF.
-std::string MakeIniText(size_t targetBytes) {
-  TRandom random;
-  std::string text;
-  text.reserve(targetBytes + 256);
-  while (text.size() < targetBytes) {
-    switch (random.Next(16)) {
-    case 0:
-      Append(text, {"[", Name(random), " ", Name(random), " ", Number(random), "]"});
-      break;
-    case 1:
-      Append(text, {"; ", Name(random), " and ", Name(random), " are read at start-up, ", Name(random),
-                    " only when ", Name(random), " asks"});
-      break;
-    case 2:
-      break;
-    case 3:
-    case 4:
-    case 5:
-      Append(text, {Name(random), "File=\"/home/user/", Name(random), "/", Name(random), "/", Name(random),
-                    Number(random), ".ini\""});
-      break;
-    case 6:
-    case 7:
-    case 8:
-      Append(text, {Name(random), Number(random), "=", Number(random), ",", Number(random), ",",
-                    Number(random), ",", Number(random), ",", Number(random)});
-      break;
-    case 9:
-      Append(text, {"  ", Name(random), " = '", Name(random), " ", Name(random), "' ; ", Name(random), " ",
-                    Name(random)});
-      break;
-    case 10:
-      Append(text, {Name(random), "Version=", Number(random), ".", Number(random), ".0 -", Number(random)});
-      break;
-    default:
-      Append(text, {Name(random), "_", Name(random), "=", Name(random), " ", Name(random), " ", Name(random),
-                    " ", Name(random), " ", Number(random)});
-      break;
-    }
-    text += '\n';
-  }
-  return text;
-}
-
 // The same lines with about every other break written as CR LF.
 std::string MixBreaks(const std::string& lfText) {
   TRandom random;
@@ -174,8 +99,10 @@ std::string MakeSingleLine(size_t targetBytes) {
   TRandom random;
   std::string text;
   text.reserve(targetBytes + 64);
-  while (text.size() < targetBytes)
-    Append(text, {"k", std::to_string(random.Next(100000)), "=v", std::to_string(random.Next(1000)), ";"});
+  while (text.size() < targetBytes) {
+    text += 'k' + std::to_string(random.Next(100000));
+    text += "=v" + std::to_string(random.Next(1000)) + ';';
+  }
   return text;
 }
 
@@ -612,7 +539,7 @@ TDocumentFile WriteDocument(const TTempFolder& folder, const std::string& title,
 // The big file comes first: the goals section reads it from there.
 std::vector<TDocumentFile> WriteDocuments(const TTempFolder& folder) {
   std::vector<TDocumentFile> files;
-  const std::string lfText = MakeIniText(100 * MiB);
+  const std::string lfText = MakeIniText(100 * MiB, '\n');
   files.push_back(WriteDocument(folder, "100MB LF", "lf.ini", lfText));
   files.push_back(WriteDocument(folder, "100MB mixed", "mixed.ini", MixBreaks(lfText)));
   files.push_back(WriteDocument(folder, "10MB 1 line", "single.ini", MakeSingleLine(10 * MiB)));

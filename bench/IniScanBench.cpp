@@ -1,6 +1,7 @@
 // How fast the INI scanner walks typical INI text line by line, against a plain loop over the same bytes.
 // Prints figures only: the scanner re-scans every painted line, so its speed bounds how fast the editor
 // paints.
+#include "GeneratedIni.h"
 #include "highlight/SynHighlighterIni.h"
 
 #include <algorithm>
@@ -14,76 +15,6 @@ namespace {
 
 constexpr size_t TargetBytes = 100u << 20;
 constexpr int Rounds = 5;
-
-// A small deterministic generator, so every run scans the same text.
-class TRandom {
-public:
-  std::uint32_t Next(std::uint32_t bound) {
-    FState = FState * 6364136223846793005ull + 1442695040888963407ull;
-    return std::uint32_t(FState >> 33) % bound;
-  }
-
-private:
-  std::uint64_t FState = 0x2545F4914F6CDD1Dull;
-};
-
-const char* const Words[] = {"path",      "Enabled", "timeout",  "Font", "colour", "Window",
-                             "last_file", "mode",    "Version",  "user", "Height", "server",
-                             "index",     "cache",   "Language", "style"};
-
-std::string Word(TRandom& random) {
-  return Words[random.Next(std::size(Words))];
-}
-
-std::string Number(TRandom& random) {
-  return std::to_string(random.Next(100000));
-}
-
-// Sections of keys with the usual kinds of values, some comments, indented and blank lines, all
-// NUL-separated.
-std::string MakeIniText(size_t targetBytes) {
-  TRandom random;
-  std::string text;
-  text.reserve(targetBytes + 256);
-  while (text.size() < targetBytes) {
-    std::string line;
-    switch (random.Next(20)) {
-    case 0:
-      line = "[" + Word(random) + " " + Word(random) + "]";
-      break;
-    case 1:
-      line = "; " + Word(random) + " " + Word(random) + " " + Word(random) + " " + Number(random);
-      break;
-    case 2:
-      break;
-    case 3:
-      line = "  " + Word(random) + " = " + Word(random) + " ; " + Word(random);
-      break;
-    case 4:
-    case 5:
-    case 6:
-      line = Word(random) + "=\"" + Word(random) + " " + Word(random) + ".ini\"";
-      break;
-    case 7:
-    case 8:
-    case 9:
-      line = Word(random) + Number(random) + "=" + Number(random);
-      break;
-    case 10:
-      line = Word(random) + "=" + Number(random) + "." + Number(random) + "." + Number(random) + " 12px";
-      break;
-    case 11:
-      line = Word(random) + " = '" + Word(random) + "', " + Number(random) + ", -" + Number(random);
-      break;
-    default:
-      line = Word(random) + "_" + Word(random) + "=" + Word(random) + " " + Word(random) + "/" + Word(random);
-      break;
-    }
-    text += line;
-    text += '\0';
-  }
-  return text;
-}
 
 template <typename TScan> double BestSeconds(TScan scan, std::uint64_t& checksum) {
   double best = 1e30;
@@ -99,7 +30,7 @@ template <typename TScan> double BestSeconds(TScan scan, std::uint64_t& checksum
 } // namespace
 
 int main() {
-  const std::string text = MakeIniText(TargetBytes);
+  const std::string text = MakeIniText(TargetBytes, '\0');
   std::vector<const char*> lines;
   for (size_t start = 0; start < text.size(); start = text.find('\0', start) + 1)
     lines.push_back(text.data() + start);
