@@ -236,8 +236,13 @@ void TKorvexForm::FileOpen1Execute() {
   }
 }
 
+// Both file dialogs start at the document: its name, and the folder it is in.
+TFileDialogSetup TKorvexForm::DocumentDialogSetup() const {
+  return {FFileName, FolderPart(FFileName), kFileFilter};
+}
+
 void TKorvexForm::FileOpen1BeforeExecute() {
-  FFileOpen1Dialog = {FFileName, FolderPart(FFileName), kFileFilter};
+  FFileOpen1Dialog = DocumentDialogSetup();
 }
 
 void TKorvexForm::FileOpen1Accept() {
@@ -261,7 +266,7 @@ void TKorvexForm::FileSaveAs1Execute() {
 }
 
 void TKorvexForm::FileSaveAs1BeforeExecute() {
-  FFileSaveAs1Dialog = {FFileName, FolderPart(FFileName), kFileFilter};
+  FFileSaveAs1Dialog = DocumentDialogSetup();
 }
 
 void TKorvexForm::FileSaveAs1Accept() {

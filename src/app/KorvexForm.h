@@ -58,6 +58,7 @@ private:
   void RestorePlacement();
   void SavePlacement();
 
+  TFileDialogSetup DocumentDialogSetup() const;
   void FileOpen1Execute();
   void FileOpen1BeforeExecute();
   void FileOpen1Accept();
