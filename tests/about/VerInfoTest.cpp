@@ -1,7 +1,8 @@
-// The version reader on the program's own executable, on each shape of resource and on damaged files.
+// The version reader on a built executable's own block, on each shape of resource and on damaged files.
 #include "about/VerInfo.h"
 
 #include "../platform/core/VersionFixtures.h"
+#include "platform/core/ExecutablePath.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -70,12 +71,14 @@ TEST(VerInfoRes, ListsTheFlagsSetWithinTheMaskInItsOwnOrder) {
   }
 }
 
-TEST(VerInfoRes, ReadsTheProgramsOwnExecutable) {
-  EXPECT_EQ(GetVersionTitle(KORVEX_EXECUTABLE), "Korvex 1.2.6.0");
-  EXPECT_EQ(GetProductNameText(KORVEX_EXECUTABLE), "Korvex");
-  EXPECT_EQ(GetFileVersionText(KORVEX_EXECUTABLE), "1.2.6.0");
+// The test program carries the block the build writes into the editor, with its own file name.
+TEST(VerInfoRes, ReadsTheBlockTheBuildEmbeds) {
+  const std::string self = ExecutablePath();
+  EXPECT_EQ(GetVersionTitle(self), "Korvex 1.2.6.0");
+  EXPECT_EQ(GetProductNameText(self), "Korvex");
+  EXPECT_EQ(GetFileVersionText(self), "1.2.6.0");
 
-  const TVerInfoRes reader(KORVEX_EXECUTABLE);
+  const TVerInfoRes reader(self);
   EXPECT_EQ(reader.Translation(), 0x04E40409u);
   EXPECT_EQ(reader.FixedInfo().dwFileFlagsMask, 0x3Fu);
   EXPECT_EQ(reader.FixedInfo().dwFileFlags, 0u);
@@ -83,8 +86,8 @@ TEST(VerInfoRes, ReadsTheProgramsOwnExecutable) {
   EXPECT_EQ(reader.FixedInfo().dwProductVersionLS, 0x00060000u);
   EXPECT_TRUE(reader.FlagList().empty());
   const std::vector<std::string> strings = {
-      "Maltrice", "INI File Editor", "1.2.6.0", "korvex",  "Copyright (C) Maltrice",
-      "",         "korvex",          "Korvex",  "1.2.6.0", ""};
+      "Maltrice", "INI File Editor", "1.2.6.0", "base_tests", "Copyright (C) Maltrice",
+      "",         "base_tests",      "Korvex",  "1.2.6.0",    ""};
   for (int key = 0; key < 10; ++key)
     EXPECT_EQ(reader.GetString(key), strings[static_cast<size_t>(key)]) << key;
   EXPECT_EQ(reader.GetString(10), "");
@@ -164,11 +167,12 @@ TEST(VerInfoRes, AnswersOrRaisesForEachShapeOfResource) {
   }
 }
 
-// The block embedded in the program's own executable, as the build wrote it.
+// The block embedded in the test program's own executable, as the build wrote it.
 TBytes OwnBlock() {
-  const uint32_t size = GetFileVersionInfoSizeA(KORVEX_EXECUTABLE, nullptr);
+  const std::string self = ExecutablePath();
+  const uint32_t size = GetFileVersionInfoSizeA(self.c_str(), nullptr);
   TBytes buffer(size);
-  if (size == 0 || !GetFileVersionInfoA(KORVEX_EXECUTABLE, 0, size, buffer.data()))
+  if (size == 0 || !GetFileVersionInfoA(self.c_str(), 0, size, buffer.data()))
     return {};
   return TBytes(buffer.begin(), buffer.begin() + (buffer[0] | buffer[1] << 8));
 }

@@ -1,7 +1,7 @@
 #include "platform/editor/SynEdit.h"
 
 #include "platform/core/FileStream.h"
-#include "platform/forms/QtGraphics.h"
+#include "platform/editor/QtGraphics.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,8 +1,8 @@
 #include "platform/editor/SynEditPainter.h"
 
+#include "platform/editor/QtGraphics.h"
 #include "platform/editor/SynEdit.h"
 #include "platform/editor/SynHighlighter.h"
-#include "platform/forms/QtGraphics.h"
 
 #include <algorithm>
 

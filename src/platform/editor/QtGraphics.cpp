@@ -1,4 +1,4 @@
-#include "platform/forms/QtGraphics.h"
+#include "platform/editor/QtGraphics.h"
 
 #include <QGuiApplication>
 #include <QPalette>
