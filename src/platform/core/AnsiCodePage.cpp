@@ -1,0 +1,156 @@
+// The Windows-1252 table and the conversions built on it. Only 0x80-0x9F differ from Latin-1.
+#include "platform/core/AnsiCodePage.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// Bytes 0x80-0x9F. The undefined ones keep their own number, which makes the table a bijection with
+// U+0000-U+00FF minus the 27 C1 controls it replaces, plus those 27 characters.
+constexpr std::array<char16_t, 32> kHighControlRow = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98-9F
+};
+
+// Each byte's character already written as UTF-8, so that converting a text is a table copy per byte.
+struct TUtf8Char {
+  std::uint8_t Length;
+  char Bytes[3];
+};
+
+constexpr TUtf8Char EncodeUtf8(char32_t c) {
+  if (c < 0x80)
+    return {1, {static_cast<char>(c), 0, 0}};
+  if (c < 0x800)
+    return {2, {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0}};
+  return {3,
+          {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (c & 0x3F))}};
+}
+
+constexpr char32_t CodePointOf(unsigned byte) {
+  return byte >= 0x80 && byte < 0xA0 ? kHighControlRow[byte - 0x80] : byte;
+}
+
+constexpr std::array<TUtf8Char, 256> MakeUtf8Table() {
+  std::array<TUtf8Char, 256> table{};
+  for (unsigned b = 0; b < 256; ++b)
+    table[b] = EncodeUtf8(CodePointOf(b));
+  return table;
+}
+
+constexpr std::array<TUtf8Char, 256> kUtf8Of = MakeUtf8Table();
+
+bool IsContinuation(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
+
+// Reads one well-formed UTF-8 sequence at `pos` (no overlong forms, no surrogates, nothing above U+10FFFF);
+// returns its length, or 0 when the bytes there are not one.
+std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& codePoint) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  std::size_t length = 0;
+  char32_t minimum = 0;
+  if (lead < 0x80) {
+    codePoint = lead;
+    return 1;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2, minimum = 0x80, codePoint = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, minimum = 0x800, codePoint = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, minimum = 0x10000, codePoint = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (text.size() - pos < length)
+    return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(text[pos + i]);
+    if (!IsContinuation(c))
+      return 0;
+    codePoint = (codePoint << 6) | (c & 0x3F);
+  }
+  if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+    return 0;
+  return length;
+}
+
+} // namespace
+
+char32_t AnsiToCodePoint(unsigned char byte) {
+  return CodePointOf(byte);
+}
+
+std::optional<unsigned char> CodePointToAnsi(char32_t codePoint) {
+  if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint < 0x100))
+    return static_cast<unsigned char>(codePoint);
+  for (unsigned i = 0; i < kHighControlRow.size(); ++i) {
+    if (kHighControlRow[i] == codePoint)
+      return static_cast<unsigned char>(0x80 + i);
+  }
+  return std::nullopt;
+}
+
+std::size_t AnsiUtf8Length(unsigned char byte) {
+  return kUtf8Of[byte].Length;
+}
+
+bool IsAsciiText(std::string_view bytes) {
+  // Eight bytes at a time: a 100 MB file is scanned on every load.
+  const char* p = bytes.data();
+  std::size_t n = bytes.size();
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if (word & kHighBits)
+      return false;
+  }
+  for (; n > 0; ++p, --n) {
+    if (static_cast<unsigned char>(*p) & 0x80)
+      return false;
+  }
+  return true;
+}
+
+std::string AnsiToUtf8(std::string_view bytes) {
+  std::size_t length = 0;
+  for (char c : bytes)
+    length += kUtf8Of[static_cast<unsigned char>(c)].Length;
+  std::string utf8(length, '\0');
+  char* out = utf8.data();
+  for (char c : bytes) {
+    const TUtf8Char& u = kUtf8Of[static_cast<unsigned char>(c)];
+    out[0] = u.Bytes[0];
+    if (u.Length > 1) {
+      out[1] = u.Bytes[1];
+      if (u.Length > 2)
+        out[2] = u.Bytes[2];
+    }
+    out += u.Length;
+  }
+  return utf8;
+}
+
+std::string Utf8ToAnsi(std::string_view utf8) {
+  std::string bytes;
+  bytes.reserve(utf8.size());
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    char32_t codePoint = 0;
+    const std::size_t length = DecodeUtf8(utf8, pos, codePoint);
+    if (length == 0) {
+      bytes += kAnsiReplacement;
+      ++pos;
+      continue;
+    }
+    bytes += static_cast<char>(CodePointToAnsi(codePoint).value_or(kAnsiReplacement));
+    pos += length;
+  }
+  return bytes;
+}

@@ -1,0 +1,31 @@
+// The ANSI code page (Windows-1252): each of the 256 byte values as one Unicode character, exactly
+// reversible, and whole texts converted between those bytes and UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The character a byte shows as. The five bytes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D)
+// stand for the control characters of the same number, so that every byte has a character of its own.
+char32_t AnsiToCodePoint(unsigned char byte);
+
+// The byte that shows as `codePoint`, or none when the code page lacks that character.
+std::optional<unsigned char> CodePointToAnsi(char32_t codePoint);
+
+// What a character the code page lacks becomes when it enters a text of code-page bytes.
+inline constexpr char kAnsiReplacement = '?';
+
+// The number of UTF-8 bytes of the character that `byte` shows as (1, 2 or 3).
+std::size_t AnsiUtf8Length(unsigned char byte);
+
+// True when no byte of `bytes` has its high bit set, so the text reads the same as ANSI and as UTF-8.
+bool IsAsciiText(std::string_view bytes);
+
+// Code-page bytes as the UTF-8 text of their characters.
+std::string AnsiToUtf8(std::string_view bytes);
+
+// UTF-8 text as code-page bytes: each character the code page lacks, and each byte that is not part of a
+// well-formed UTF-8 sequence, becomes kAnsiReplacement.
+std::string Utf8ToAnsi(std::string_view utf8);

@@ -1,0 +1,100 @@
+// The code page's byte-to-character table over all 256 bytes, its inverse, and whole-text conversion to and
+// from UTF-8.
+#include "platform/core/AnsiCodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+// Bytes 0x80-0x9F as the code page defines them; every other byte is its own Latin-1 character.
+const char32_t kHighControlRow[32] = {
+    U'€', U'\u0081', U'‚',      U'ƒ', U'„',      U'…',      U'†', U'‡',      U'ˆ', U'‰', U'Š',
+    U'‹', U'Œ',      U'\u008D', U'Ž', U'\u008F', U'\u0090', U'‘', U'’',      U'“', U'”', U'•',
+    U'–', U'—',      U'˜',      U'™', U'š',      U'›',      U'œ', U'\u009D', U'ž', U'Ÿ',
+};
+
+char32_t ExpectedCodePoint(unsigned byte) {
+  return byte >= 0x80 && byte < 0xA0 ? kHighControlRow[byte - 0x80] : byte;
+}
+
+std::string EveryByte() {
+  std::string bytes;
+  for (unsigned b = 0; b < 256; ++b)
+    bytes += static_cast<char>(b);
+  return bytes;
+}
+
+TEST(AnsiCodePage, EveryByteHasItsCharacterAndComesBack) {
+  std::set<char32_t> seen;
+  for (unsigned b = 0; b < 256; ++b) {
+    const char32_t c = AnsiToCodePoint(static_cast<unsigned char>(b));
+    EXPECT_EQ(c, ExpectedCodePoint(b)) << "byte " << b;
+    EXPECT_EQ(CodePointToAnsi(c), static_cast<unsigned char>(b)) << "byte " << b;
+    EXPECT_EQ(AnsiUtf8Length(static_cast<unsigned char>(b)), c < 0x80    ? 1u
+                                                             : c < 0x800 ? 2u
+                                                                         : 3u)
+        << "byte " << b;
+    seen.insert(c);
+  }
+  EXPECT_EQ(seen.size(), 256u);
+}
+
+TEST(AnsiCodePage, CharactersOutsideThePageHaveNoByte) {
+  // The C1 controls the page gives to other characters, and characters from elsewhere.
+  for (char32_t c : {U'\u0080', U'\u0082', U'\u0093', U'\u009F', U'\u0100', U'\u2015', U'\uFFFD', U'😀',
+                     char32_t{0x110000}})
+    EXPECT_EQ(CodePointToAnsi(c), std::nullopt) << "U+" << std::hex << static_cast<unsigned>(c);
+}
+
+TEST(AnsiCodePage, TextOfEveryByteRoundTripsThroughUtf8) {
+  const std::string bytes = EveryByte();
+  const std::string utf8 = AnsiToUtf8(bytes);
+  EXPECT_EQ(Utf8ToAnsi(utf8), bytes);
+  EXPECT_EQ(AnsiToUtf8("a\x80\x93x\x94\xE9"), "a€“x”é");
+  EXPECT_EQ(AnsiToUtf8(std::string_view("\0\x81", 2)), std::string_view("\0\xC2\x81", 3));
+}
+
+struct TUtf8Case {
+  const char* name;
+  std::string utf8;
+  std::string ansi;
+};
+
+const TUtf8Case kUtf8Cases[] = {
+    {"Ascii", "key=value", "key=value"},
+    {"PageCharacters", "€ “quotes” é", "\x80 \x93quotes\x94 \xE9"},
+    {"MissingCharacters", "a😀b€Ω", "a?b\x80?"},
+    {"C1ControlTheCodePageReplaces", "\xC2\x80", "?"},
+    {"StrayContinuation", "a\x80z", "a?z"},
+    {"TruncatedAtEnd", "a\xE2\x82", "a??"},
+    {"TruncatedBeforeAscii", "\xE2\x82z", "??z"},
+    {"Overlong", "\xC0\xAF", "??"},
+    {"Surrogate", "\xED\xA0\x80", "???"},
+    {"BeyondUnicode", "\xF4\x90\x80\x80", "????"},
+    {"InvalidLead", "\xFF", "?"},
+    {"Empty", "", ""},
+};
+
+class Utf8ToAnsiText : public testing::TestWithParam<TUtf8Case> {};
+
+TEST_P(Utf8ToAnsiText, Converts) {
+  EXPECT_EQ(Utf8ToAnsi(GetParam().utf8), GetParam().ansi);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8ToAnsiText, testing::ValuesIn(kUtf8Cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AnsiCodePage, AsciiScanFindsAHighBitAnywhere) {
+  std::string text(37, 'a');
+  EXPECT_TRUE(IsAsciiText(text));
+  EXPECT_TRUE(IsAsciiText(""));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::string t = text;
+    t[i] = '\x80';
+    EXPECT_FALSE(IsAsciiText(t)) << i;
+  }
+}
+
+} // namespace
