@@ -13,6 +13,10 @@ int main(int argc, char** argv) {
   ReadCompanyWebAddress();
 
   QApplication application(argc, argv);
+  // The desktop groups the windows under the installed desktop entry and shows its icon for them.
+  QApplication::setOrganizationName("Maltrice");
+  QApplication::setOrganizationDomain("maltrice.com");
+  QApplication::setDesktopFileName(KORVEX_APP_ID);
   SetApplicationTitle("RedEdavav");
   TKorvexForm korvexForm(std::make_unique<TQtDialogProvider>(), QApplication::arguments());
   korvexForm.show();
