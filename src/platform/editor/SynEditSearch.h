@@ -1,0 +1,60 @@
+// The editor's plain-text search engine: where a literal text occurs in one line of single-byte text, with or
+// without regard to case, optionally as a whole word.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TSynEditSearch {
+public:
+  using TByteMap = std::array<unsigned char, 256>;
+  using TByteSet = std::bitset<256>;
+
+  // Case folding and word characters of the ANSI code page.
+  TSynEditSearch();
+  // Other tables, for callers with a code page of their own; both must outlive the engine.
+  TSynEditSearch(const TByteMap& lowerCase, const TByteSet& wordChars);
+
+  // The text searched for, taken literally. An empty pattern never occurs.
+  void SetPattern(std::string_view pattern);
+  const std::string& Pattern() const { return FPattern; }
+  std::size_t PatternLength() const { return FPattern.size(); }
+  // True: bytes must be equal; false: they are compared through the lower-case table.
+  void SetSensitive(bool sensitive);
+  bool Sensitive() const { return FSensitive; }
+  // True: an occurrence must not touch a word character on either side.
+  void SetWhole(bool whole) { FWhole = whole; }
+  bool Whole() const { return FWhole; }
+
+  // Every occurrence in `line`, as 0-based byte offsets from first to last. One left-to-right pass: after an
+  // occurrence the pass goes on just after it, so occurrences never overlap; a candidate refused by the
+  // whole-word test does not hide one that starts inside it. The list stays valid until the next call.
+  const std::vector<std::size_t>& FindAll(std::string_view line);
+
+  // The first offset at or after `from` where the pattern's bytes match `text`, line breaks and word
+  // boundaries disregarded; npos when there is none. Text before a candidate cannot hold an occurrence,
+  // which lets a caller pass over long stretches without splitting them into lines.
+  std::size_t NextCandidate(std::string_view text, std::size_t from) const;
+
+private:
+  void Prepare();
+  bool MatchesAt(const unsigned char* at) const;
+  bool IsWholeWordAt(std::string_view line, std::size_t offset) const;
+
+  const TByteMap& FLowerCase;
+  const TByteSet& FWordChars;
+  std::string FPattern;
+  // The pattern as compared: folded unless the search is case-sensitive.
+  std::string FFolded;
+  bool FSensitive = false;
+  bool FWhole = false;
+  // The scan looks for one byte of the pattern, at FAnchor, in its one or two forms before folding.
+  std::size_t FAnchor = 0;
+  unsigned char FAnchorForms[2] = {};
+  int FAnchorFormCount = 0;
+  std::vector<std::size_t> FResults;
+};

@@ -1,0 +1,160 @@
+// The search engine's matching rule over one line: overlap, case, whole words and bytes above 127, and the
+// fast scan checked against the rule written out plainly.
+#include "platform/editor/SynEditSearch.h"
+
+#include "platform/core/AnsiCharTables.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using namespace std::string_view_literals;
+using TOffsets = std::vector<std::size_t>;
+
+struct TMatchCase {
+  const char* name;
+  std::string_view line;
+  std::string_view pattern;
+  bool sensitive;
+  bool whole;
+  TOffsets offsets; // 0-based starts, first to last
+};
+
+const TMatchCase kMatchCases[] = {
+    {"OccurrencesNeverOverlap", "aaa", "aa", false, false, {0}},
+    {"PassGoesOnAfterAnOccurrence", "aaaaa", "aa", false, false, {0, 2}},
+    {"EveryByteOfARun", "aaa", "a", false, false, {0, 1, 2}},
+    {"LineShorterThanPattern", "abc", "abcd", false, false, {}},
+    {"EmptyLine", "", "a", false, false, {}},
+    {"EmptyPatternNeverOccurs", "abc", "", false, false, {}},
+    {"CaseIgnored", "Key KEY key kEy", "KEY", false, false, {0, 4, 8, 12}},
+    {"CaseMatched", "Key KEY key kEy", "KEY", true, false, {4}},
+    {"PatternLiteral", "a.b a*b", "a*b", false, false, {4}},
+    {"WholeWordNotInsideAnIdentifier", "my_key", "key", false, true, {}},
+    {"WholeWordNotAtTheStartOfALongerWord", "keys", "key", false, true, {}},
+    {"WholeWordAfterAHyphen", "my-key", "key", false, true, {3}},
+    {"WholeWordInBrackets", "[key]", "key", false, true, {1}},
+    {"WholeWordBeforeAnEqualsSign", "key=1", "key", false, true, {0}},
+    {"WholeWordAloneOnTheLine", "key", "key", false, true, {0}},
+    {"WholeWordNotBeforeADigit", "key1 key", "key", false, true, {5}},
+    {"WholeWordTestsOnlyTheNeighbours", "a[key] [key]", "[key]", false, true, {7}},
+    {"WholeWordPatternEndingInASign", "k= 1 k=1", "k=", false, true, {0}},
+    {"RefusedCandidateHidesNoLaterOne", "xa-a-a", "a-a", false, true, {3}},
+    {"RefusedCandidateInARun", "aaa aa", "aa", false, true, {4}},
+    {"NulIsNoWordCharacter", "a\0a"sv, "a", false, true, {0, 2}},
+    {"NulInThePattern", "x\0y x\0y"sv, "x\0y"sv, false, false, {0, 4}},
+    {"AccentedCapitalsFold", "\xe9t\xe9 \xc9T\xc9", "\xc9T\xc9", false, false, {0, 4}},
+    {"AccentedCapitalsMatchedExactly", "\xe9t\xe9 \xc9T\xc9", "\xc9T\xc9", true, false, {4}},
+    {"CaronAndLigatureFold", "\x8a\x8c\x8e \x9a\x9c\x9e", "\x9a\x8c\x9e", false, false, {0, 4}},
+    {"CaronCapitalFindsSmall", "\x9a\x8a", "\x8a", false, false, {0, 1}},
+    {"YDiaeresisFromTheHighControlRow", "\x9f\xff", "\xff", false, false, {0, 1}},
+    {"MultiplicationSignIsNoCapital", "\xd7\xf7", "\xf7", false, false, {1}},
+    {"SharpSIsItsOwn", "\xdf SS ss", "\xdf", false, false, {0}},
+    {"AccentedLetterIsAWordCharacter", "caf\xe9 caf", "caf", false, true, {5}},
+    {"SuperscriptDigitIsAWordCharacter", "key\xb9 key\xbd", "key", false, true, {5}},
+    {"MicroSignIsAWordCharacter", "\xb5key \x81key", "key", false, true, {6}},
+    {"OrdinalsAndFlorinAreWordCharacters", "\xaakey key\x83 \xbakey", "key", false, true, {}},
+    {"SignsAboveAsciiAreNotWordCharacters", "\xabkey\xbb \x85key\x96", "key", false, true, {1, 7}},
+};
+
+class SynEditSearchMatching : public testing::TestWithParam<TMatchCase> {};
+
+TEST_P(SynEditSearchMatching, FindsTheOccurrencesOfTheLine) {
+  const TMatchCase& match = GetParam();
+  TSynEditSearch search;
+  search.SetPattern(match.pattern);
+  search.SetSensitive(match.sensitive);
+  search.SetWhole(match.whole);
+  EXPECT_EQ(search.FindAll(match.line), match.offsets);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SynEditSearchMatching, testing::ValuesIn(kMatchCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SynEditSearch, OptionsMayChangeAfterThePattern) {
+  TSynEditSearch search;
+  search.SetPattern("Ab");
+  EXPECT_EQ(search.FindAll("ab AB Ab").size(), 3u);
+  search.SetSensitive(true);
+  EXPECT_EQ(search.FindAll("ab AB Ab"), TOffsets{6});
+  search.SetSensitive(false);
+  search.SetWhole(true);
+  EXPECT_EQ(search.FindAll("abc AB"), TOffsets{4});
+}
+
+TEST(SynEditSearch, CandidatesLeadOnlyToWhereThePatternIsWhole) {
+  TSynEditSearch search;
+  search.SetPattern("b=1");
+  // The scan looks for the '=' first; it must not report a pattern that would start before `from` or run
+  // past the end.
+  EXPECT_EQ(search.NextCandidate("=1b=1", 0), 2u);
+  EXPECT_EQ(search.NextCandidate("b=1b=1", 1), 3u);
+  EXPECT_EQ(search.NextCandidate("xb=", 0), std::string_view::npos);
+  EXPECT_EQ(search.NextCandidate("b=1", 4), std::string_view::npos);
+  search.SetPattern("b=1\nb");
+  EXPECT_EQ(search.NextCandidate("b=1\nb=1", 0), 0u) << "candidates disregard line breaks";
+}
+
+// The rule as plainly as it can be said, to check the scan against.
+TOffsets PlainOccurrences(std::string_view line, std::string_view pattern, bool sensitive, bool whole) {
+  const auto& lower = AnsiLowerCaseTable();
+  const auto& word = AnsiWordChars();
+  const auto byte = [](std::string_view text, std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  TOffsets offsets;
+  std::size_t at = 0;
+  while (!pattern.empty() && at + pattern.size() <= line.size()) {
+    bool equal = true;
+    for (std::size_t index = 0; index < pattern.size() && equal; ++index)
+      equal = sensitive ? line[at + index] == pattern[index]
+                        : lower[byte(line, at + index)] == lower[byte(pattern, index)];
+    const std::size_t end = at + pattern.size();
+    if (equal && whole)
+      equal = (at == 0 || !word[byte(line, at - 1)]) && (end == line.size() || !word[byte(line, end)]);
+    if (equal) {
+      offsets.push_back(at);
+      at = end;
+    } else {
+      ++at;
+    }
+  }
+  return offsets;
+}
+
+TEST(SynEditSearch, AgreesWithThePlainRuleOnRandomLines) {
+  // Few distinct bytes, so that occurrences are frequent, overlap and touch; long lines, so that the scan
+  // crosses the lengths it reads at a time.
+  const std::string alphabet = "aA_- \xe9\xc9\x9f\xff";
+  std::mt19937 random(1234);
+  TSynEditSearch search;
+  for (int round = 0; round < 3000; ++round) {
+    auto pick = [&](std::size_t length) {
+      std::string text;
+      for (std::size_t index = 0; index < length; ++index)
+        text += alphabet[random() % alphabet.size()];
+      return text;
+    };
+    const std::string line = pick(random() % (round % 10 == 0 ? 2000 : 40));
+    const std::string pattern = pick(1 + random() % 3);
+    const bool sensitive = random() % 2 == 0;
+    const bool whole = random() % 2 == 0;
+    search.SetPattern(pattern);
+    search.SetSensitive(sensitive);
+    search.SetWhole(whole);
+    ASSERT_EQ(search.FindAll(line), PlainOccurrences(line, pattern, sensitive, whole))
+        << "line \"" << line << "\" pattern \"" << pattern << "\" sensitive " << sensitive << " whole "
+        << whole;
+  }
+}
+
+TEST(SynEditSearch, FindsAnOccurrenceFarIntoALongLine) {
+  TSynEditSearch search;
+  search.SetPattern("Key");
+  for (const std::size_t before : {255u, 256u, 257u, 511u, 3u << 20}) {
+    const std::string line = std::string(before, 'k') + "KEY";
+    EXPECT_EQ(search.FindAll(line), TOffsets{before}) << before;
+  }
+}
+
+} // namespace
