@@ -1,0 +1,165 @@
+// Find Next, Replace and Replace All on the editor: each case a text with its caret and selection marked,
+// one request, and the text, caret, selection and count that follow.
+#include "platform/editor/SynEditSearchReplace.h"
+#include "platform/editor/SynEdit.h"
+#include "platform/editor/SynEditSearch.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+// In a marked text '^' is the caret and '{' the other end of the selection, when there is one.
+constexpr char kCaretMark = '^';
+constexpr char kAnchorMark = '{';
+
+void SetMarkedText(TSynEdit& editor, std::string_view marked) {
+  std::string text;
+  long caret = 0;
+  long anchor = -1;
+  for (const char c : marked) {
+    if (c == kCaretMark)
+      caret = static_cast<long>(text.size());
+    else if (c == kAnchorMark)
+      anchor = static_cast<long>(text.size());
+    else
+      text += c;
+  }
+  editor.ClearAll();
+  editor.SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+  editor.SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
+  editor.SendScintilla(Sci::SCI_SETSEL, anchor < 0 ? caret : anchor, caret);
+}
+
+std::string MarkedText(const TSynEdit& editor) {
+  std::string text(editor.TextBytes());
+  const auto caret = static_cast<std::size_t>(editor.SendScintilla(Sci::SCI_GETCURRENTPOS));
+  const auto anchor = static_cast<std::size_t>(editor.SendScintilla(Sci::SCI_GETANCHOR));
+  // Inserting at the later place first keeps the earlier one where it is.
+  if (anchor > caret)
+    text.insert(anchor, 1, kAnchorMark);
+  text.insert(caret, 1, kCaretMark);
+  if (anchor < caret)
+    text.insert(anchor, 1, kAnchorMark);
+  return text;
+}
+
+struct TSearchCase {
+  const char* name;
+  std::string_view before;
+  std::string_view search;
+  std::string_view replace;
+  TEditorSearchOptions options;
+  std::string_view after;
+  int count;
+};
+
+const TSearchCase kSearchCases[] = {
+    {"FindNextSelectsTheNextOccurrence", "^ab ab", "ab", "", {}, "{ab^ ab", 1},
+    {"FindNextSkipsTheOccurrenceAroundTheCaret", "a^b ab", "ab", "", {}, "ab {ab^", 1},
+    {"FindBackSkipsTheOccurrenceAroundTheCaret", "ab a^b", "ab", "", {soBackwards}, "^ab{ ab", 1},
+    {"ReversingAfterAForwardHitFindsItAgain", "ab {ab^ ab", "ab", "", {soBackwards}, "ab ^ab{ ab", 1},
+    {"ReversingAfterABackwardHitFindsItAgain", "ab ^ab{ ab", "ab", "", {}, "ab {ab^ ab", 1},
+    {"NextLineAfterTheCaretLinesOnlyOccurrence", "a^aa\naa", "aa", "", {}, "aaa\n{aa^", 1},
+    {"CaretInsideTheLinesOnlyOccurrence", "a^aa", "aa", "", {}, "a^aa", 0},
+    {"AfterTheLastOccurrenceNothingChanges", "ab {ab^", "ab", "", {}, "ab {ab^", 0},
+    {"NeverWrapsToTheEnd", "^ab", "ab", "", {soBackwards}, "^ab", 0},
+    {"BackwardOnTheCaretLineUpToTheCaret", "ab\ncd\nab^", "ab", "", {soBackwards}, "ab\ncd\n^ab{", 1},
+    {"BackwardToAnEarlierLine", "ab\ncd^\nab", "ab", "", {soBackwards}, "^ab{\ncd\nab", 1},
+    {"BackwardTakesTheLastOfALine", "ab ab\n^", "ab", "", {soBackwards}, "ab ^ab{\n", 1},
+    {"EmptyDocument", "^", "ab", "", {}, "^", 0},
+    {"EmptySearchText", "^ab", "", "x", {soReplaceAll}, "^ab", 0},
+    {"MatchCaseOff", "^kEy", "KEY", "", {}, "{kEy^", 1},
+    {"MatchCaseOn", "^key Key KEY", "KEY", "", {soMatchCase}, "key Key {KEY^", 1},
+    {"WholeWord", "^my_key keys [key]", "key", "", {soWholeWord}, "my_key keys [{key^]", 1},
+    {"ReplaceAfterFindNextReplacesTheNextOne", "{ab^ ab", "ab", "X", {soReplace}, "ab X^", 1},
+    {"ReplaceRightBeforeAnOccurrence", "^ab ab", "ab", "X", {soReplace}, "X^ ab", 1},
+    {"ReplaceFindingNothing", "{ab^", "zz", "X", {soReplace}, "{ab^", 0},
+    {"ReplaceAllFromTheMiddle", "ab\nab ^ab\nab", "ab", "X", {soReplaceAll}, "ab\nab X\nX^", 2},
+    {"ReplaceAllNeverSearchesWhatItPutIn", "^aaa", "a", "aa", {soReplaceAll}, "aaaaaa^", 3},
+    {"ReplaceAllWithNothingDeletes", "^a-b-c", "-", "", {soReplaceAll}, "ab^c", 2},
+    {"ReplaceAllFindingNothing", "{ab^", "zz", "X", {soReplaceAll}, "{ab^", 0},
+    {"ReplaceAllShiftsTheLinesLaterOccurrences", "^a.a.a\na", "a", "bb", {soReplaceAll}, "bb.bb.bb\nbb^", 4},
+    {"ReplaceAllBackwardEndsAtTheFirst", "ab ab ^ab", "ab", "xyz", {soBackwards, soReplaceAll}, "xyz^ xyz ab", 2},
+    {"ReplaceAllOverCrLfLines", "ab\r\n^ab\r\nab", "ab", "c", {soReplaceAll}, "ab\r\nc\r\nc^", 2},
+    {"ReplaceAllOfEightBitLetters", "^\xe9t\xe9 \xc9T\xc9", "\xc9T\xc9", "x", {soReplaceAll}, "x x^", 2},
+    {"ColumnsCountBytesAfterEightBitLetters", "\xe9\xe9 a^b ab", "ab", "", {}, "\xe9\xe9 ab {ab^", 1},
+    {"ReplacementWithANul", "^a", "a", std::string_view("x\0y", 3), {soReplace},
+     std::string_view("x\0y^", 4), 1},
+};
+
+class SynEditFindAndReplace : public testing::TestWithParam<TSearchCase> {};
+
+TEST_P(SynEditFindAndReplace, LeavesTextCaretAndSelection) {
+  const TSearchCase& request = GetParam();
+  TSynEdit editor;
+  TSynEditSearch engine;
+  SetMarkedText(editor, request.before);
+  EXPECT_EQ(FindAndReplace(editor, engine, request.search, request.replace, request.options), request.count);
+  EXPECT_EQ(MarkedText(editor), request.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SynEditFindAndReplace, testing::ValuesIn(kSearchCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SynEditFindAndReplaceEdits, ReplaceAllIsOneUndoStepAndOneChange) {
+  TSynEdit editor;
+  TSynEditSearch engine;
+  SetMarkedText(editor, "^k=1\nk=2\nx\nk=3");
+  QSignalSpy changes(&editor, &TSynEdit::OnChange);
+  EXPECT_EQ(FindAndReplace(editor, engine, "k", "key", {soReplaceAll}), 3);
+  EXPECT_EQ(changes.count(), 1);
+  EXPECT_EQ(editor.TextBytes(), "key=1\nkey=2\nx\nkey=3");
+  editor.undo();
+  EXPECT_EQ(editor.TextBytes(), "k=1\nk=2\nx\nk=3");
+  EXPECT_FALSE(editor.isUndoAvailable());
+
+  editor.SendScintilla(Sci::SCI_GOTOPOS, 0L);
+  EXPECT_EQ(FindAndReplace(editor, engine, "x", "yy", {soReplace}), 1);
+  EXPECT_EQ(changes.count(), 3) << "the undo, then the replacement";
+  editor.undo();
+  EXPECT_EQ(editor.TextBytes(), "k=1\nk=2\nx\nk=3");
+}
+
+class SynEditFindAndReplaceView : public testing::Test {
+protected:
+  void SetUp() override {
+    FEditor.resize(400, 300);
+    FEditor.show();
+    std::string text;
+    for (int line = 0; line < 300; ++line)
+      text += (line == 150 ? "hit" : "line " + std::to_string(line)) + '\n';
+    text += std::string(400, '-') + "far" + '\n';
+    SetMarkedText(FEditor, "^" + text);
+  }
+  long FirstShown() const { return FEditor.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE); }
+  long Shown() const { return FEditor.SendScintilla(Sci::SCI_LINESONSCREEN); }
+  long XOffset() const { return FEditor.SendScintilla(Sci::SCI_GETXOFFSET); }
+
+  TSynEdit FEditor;
+  TSynEditSearch FEngine;
+};
+
+TEST_F(SynEditFindAndReplaceView, HitOutOfViewComesToTheMiddle) {
+  ASSERT_GT(Shown(), 4);
+  FindAndReplace(FEditor, FEngine, "hit", "", {});
+  EXPECT_NEAR(FirstShown() + Shown() / 2, 150, 1);
+
+  const long first = FirstShown();
+  FindAndReplace(FEditor, FEngine, "line 15", "", {}); // line 151, in view already
+  EXPECT_EQ(FirstShown(), first);
+  FindAndReplace(FEditor, FEngine, "nowhere", "", {});
+  EXPECT_EQ(FirstShown(), first);
+  EXPECT_EQ(FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, FEditor.SendScintilla(Sci::SCI_GETCURRENTPOS)), 151);
+}
+
+TEST_F(SynEditFindAndReplaceView, LineShownFromItsStartUnlessTheCaretWouldBeHidden) {
+  FindAndReplace(FEditor, FEngine, "far", "", {});
+  EXPECT_GT(XOffset(), 0) << "the caret at column 403 needs the view scrolled";
+  FindAndReplace(FEditor, FEngine, "hit", "", {soBackwards});
+  EXPECT_EQ(XOffset(), 0);
+}
+
+} // namespace
