@@ -33,6 +33,12 @@ public:
   virtual void NextToken() = 0;
   virtual bool AtLineEnd() const = 0;
   void SkipToLineEnd();
+  // Scans line `lineIndex`, `lineText` of `length` characters ending with a NUL, and calls `paint(start,
+  // length, attribute)` for each token. The characters after a NUL inside the line, which the scan never
+  // reaches, are one more piece: part of the comment when the last token was one, else blank space. Screen
+  // and paper draw lines this way.
+  template <typename TPaint>
+  void ForEachTokenStyle(const char* lineText, int length, int lineIndex, TPaint&& paint);
 
   virtual int TokenStart() const = 0;
   // TokenStart plus TokenLength is where the scan stands: the end of the token, or where a NUL stopped it.
@@ -84,3 +90,20 @@ private:
   int FUpdateCount = 0;
   bool FChangedInUpdate = false;
 };
+
+template <typename TPaint>
+void TSynCustomHighlighter::ForEachTokenStyle(const char* lineText, int length, int lineIndex,
+                                              TPaint&& paint) {
+  const TSynHighlighterAttributes* lastStyle = nullptr;
+  for (StartLine(lineText, lineIndex); !AtLineEnd(); NextToken()) {
+    paint(TokenStart(), TokenLength(), TokenStyle());
+    lastStyle = TokenStyle();
+  }
+  const int scanned = TokenStart();
+  if (scanned < length) {
+    TSynHighlighterAttributes* rest = lastStyle != nullptr && lastStyle == RoleStyle(arComment)
+                                          ? RoleStyle(arComment)
+                                          : RoleStyle(arWhitespace);
+    paint(scanned, length - scanned, rest);
+  }
+}

@@ -1,0 +1,82 @@
+#include "platform/editor/Printers.h"
+
+#include <QPrinter>
+
+namespace {
+
+// A PDF printer without a file is what Qt falls back to when the desktop has no printer.
+bool IsNoPrinter(const QPrinter& printer) {
+  if (printer.outputFormat() == QPrinter::PdfFormat)
+    return printer.outputFileName().isEmpty();
+  return !printer.isValid() || printer.printerName().isEmpty();
+}
+
+} // namespace
+
+// Pages are laid out at the printer's own resolution; the screen's would round every position to it.
+TPrinter::TPrinter() : FCurrent(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+}
+
+TPrinter::~TPrinter() = default;
+
+void TPrinter::CheckNotPrinting() const {
+  if (FPrinting)
+    throw EPrinter("Printing in progress");
+}
+
+std::unique_ptr<QPrinter> TPrinter::CopyOfCurrent() const {
+  const QPrinter& from = *FCurrent;
+  auto copy = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  // The printer first: choosing one resets the paper to that printer's default. An empty file name would
+  // switch a printer without a file back to the default printer, so it is given only when there is one.
+  if (from.outputFormat() == QPrinter::NativeFormat) {
+    copy->setOutputFormat(QPrinter::NativeFormat);
+    copy->setPrinterName(from.printerName());
+  } else {
+    copy->setOutputFormat(QPrinter::PdfFormat);
+  }
+  if (!from.outputFileName().isEmpty())
+    copy->setOutputFileName(from.outputFileName());
+  copy->setPageLayout(from.pageLayout());
+  copy->setFullPage(from.fullPage());
+  copy->setCopyCount(from.copyCount());
+  copy->setCollateCopies(from.collateCopies());
+  copy->setColorMode(from.colorMode());
+  copy->setDuplex(from.duplex());
+  copy->setPageOrder(from.pageOrder());
+  return copy;
+}
+
+void TPrinter::Select(std::unique_ptr<QPrinter> printer) {
+  CheckNotPrinting();
+  FCurrent = std::move(printer);
+}
+
+TPrintJob::TPrintJob(TPrinter& printer, const QString& title)
+    : FPrinter(printer), FDevice(*printer.FCurrent) {
+  FPrinter.CheckNotPrinting();
+  if (IsNoPrinter(FDevice))
+    throw EPrinter("There is no default printer currently selected");
+  FDevice.setDocName(title);
+  if (!FCanvas.begin(&FDevice))
+    throw EPrinter("The printer could not start the job");
+  FPrinter.FPrinting = true;
+}
+
+TPrintJob::~TPrintJob() {
+  if (FCanvas.isActive()) {
+    FDevice.abort();
+    FCanvas.end();
+  }
+  FPrinter.FPrinting = false;
+}
+
+void TPrintJob::NewPage() {
+  if (!FDevice.newPage())
+    throw EPrinter("The printer could not start a new page");
+}
+
+void TPrintJob::EndDoc() {
+  if (!FCanvas.end() || FDevice.printerState() == QPrinter::Error)
+    throw EPrinter("The printer could not complete the job");
+}

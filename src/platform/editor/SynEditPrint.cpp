@@ -1,0 +1,273 @@
+#include "platform/editor/SynEditPrint.h"
+
+#include "platform/core/AnsiCodePage.h"
+#include "platform/editor/Printers.h"
+#include "platform/editor/SynEdit.h"
+#include "platform/editor/SynHighlighter.h"
+
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QPrinter>
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
+
+namespace {
+
+constexpr double kMillimetresPerInch = 25.4;
+// A font variant is one combination of the four font styles (bit n is TFontStyle n); the last one is the
+// print font exactly as the editor has it, for text without a highlighter.
+constexpr int kStyleVariants = 16;
+constexpr int kPlainVariant = kStyleVariants;
+
+int VariantOf(TFontStyles style) {
+  int variant = 0;
+  for (TFontStyle flag : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
+    variant |= style.Contains(flag) ? 1 << flag : 0;
+  return variant;
+}
+
+// Text is bytes, each shown as its Windows-1252 character; all of those lie in Qt's 16-bit range.
+QChar PrintedChar(unsigned char byte) {
+  return QChar(static_cast<char16_t>(AnsiToCodePoint(byte)));
+}
+
+QString PrintedText(const std::string& line, int start, int end) {
+  QString text(end - start, Qt::Uninitialized);
+  for (int index = start; index < end; ++index)
+    text[index - start] = PrintedChar(static_cast<unsigned char>(line[static_cast<size_t>(index)]));
+  return text;
+}
+
+std::string ExpandTabs(std::string line, int tabWidth) {
+  if (line.find('\t') == std::string::npos)
+    return line;
+  std::string expanded;
+  expanded.reserve(line.size() + static_cast<size_t>(tabWidth));
+  for (char character : line) {
+    if (character == '\t')
+      expanded.append(static_cast<size_t>(tabWidth) - expanded.size() % static_cast<size_t>(tabWidth), ' ');
+    else
+      expanded += character;
+  }
+  return expanded;
+}
+
+// The text area in the painter's coordinates, which start at the corner of what the printer can print:
+// margins are measured from the paper's edges, and nothing is placed where the printer cannot print.
+QRectF TextArea(const QPrinter& device, const TSynEditPrintMargins& margins) {
+  const QRectF paper = device.paperRect(QPrinter::DevicePixel);
+  const QRectF printable = device.pageRect(QPrinter::DevicePixel);
+  const double dotsPerMmX = device.logicalDpiX() / kMillimetresPerInch;
+  const double dotsPerMmY = device.logicalDpiY() / kMillimetresPerInch;
+  QRectF area(
+      QPointF(margins.Left * dotsPerMmX, margins.Top * dotsPerMmY),
+      QPointF(paper.width() - margins.Right * dotsPerMmX, paper.height() - margins.Bottom * dotsPerMmY));
+  area.translate(paper.topLeft() - printable.topLeft());
+  return area.intersected(QRectF(QPointF(0, 0), printable.size()));
+}
+
+} // namespace
+
+// The copy laid out on one printer's pages. A line's token runs are kept here, not in the highlighter, so a
+// line continued on the next page needs no scan state across the events handled between pages.
+class TSynEditPrint::TLayout {
+public:
+  // Where a page starts: a line and a byte of it.
+  struct TPosition {
+    size_t Line = 0;
+    int Column = 0;
+  };
+
+  TLayout(const TSynEditPrint& owner, QPrinter& device);
+
+  // Draws the page that starts at `from` and returns where the next one starts.
+  TPosition PrintPage(QPainter& canvas, TPosition from);
+
+private:
+  // One stretch of a line in one font variant, up to (not including) End.
+  struct TRun {
+    int End;
+    int Variant;
+  };
+
+  const QFont& Font(int variant);
+  // The advance of each byte's character in `variant`.
+  const std::array<double, 256>& Advances(int variant);
+  void ScanLine(size_t line);
+  int RowEnd(int start);
+  void DrawRow(QPainter& canvas, int start, int end, double baseline);
+
+  const TSynEditPrint& FOwner;
+  QPrinter& FDevice;
+  QRectF FTextArea;
+  double FLineHeight = 0;
+  double FAscent = 0;
+  std::array<std::optional<QFont>, kStyleVariants + 1> FFonts;
+  std::array<std::array<double, 256>, kStyleVariants + 1> FAdvances{};
+  std::optional<size_t> FScannedLine;
+  std::vector<TRun> FRuns;
+};
+
+TSynEditPrint::TLayout::TLayout(const TSynEditPrint& owner, QPrinter& device)
+    : FOwner(owner), FDevice(device), FTextArea(TextArea(device, owner.FMargins)) {
+  // Every row is as high as the tallest font variant the highlighter can ask for, as on screen.
+  std::vector<int> variants{kPlainVariant};
+  if (FOwner.FHighlighter != nullptr) {
+    variants.clear();
+    for (int index = 0; index < FOwner.FHighlighter->AttributeCount(); ++index)
+      variants.push_back(VariantOf(FOwner.FHighlighter->Attribute(index).Style()));
+  }
+  for (int variant : variants) {
+    const QFontMetricsF metrics(Font(variant), &FDevice);
+    FLineHeight = std::max(FLineHeight, metrics.lineSpacing());
+    FAscent = std::max(FAscent, metrics.ascent());
+  }
+}
+
+const QFont& TSynEditPrint::TLayout::Font(int variant) {
+  std::optional<QFont>& font = FFonts[static_cast<size_t>(variant)];
+  if (!font) {
+    QFont styled = FOwner.FFont;
+    if (variant != kPlainVariant) {
+      styled.setBold((variant & 1 << fsBold) != 0);
+      styled.setItalic((variant & 1 << fsItalic) != 0);
+      styled.setUnderline((variant & 1 << fsUnderline) != 0);
+      styled.setStrikeOut((variant & 1 << fsStrikeOut) != 0);
+    }
+    // The same point size, measured at the printer's resolution.
+    font.emplace(styled, &FDevice);
+    const QFontMetricsF metrics(*font, &FDevice);
+    std::array<double, 256>& advances = FAdvances[static_cast<size_t>(variant)];
+    for (int byte = 0; byte < 256; ++byte)
+      advances[static_cast<size_t>(byte)] =
+          metrics.horizontalAdvance(PrintedChar(static_cast<unsigned char>(byte)));
+  }
+  return *font;
+}
+
+const std::array<double, 256>& TSynEditPrint::TLayout::Advances(int variant) {
+  Font(variant);
+  return FAdvances[static_cast<size_t>(variant)];
+}
+
+void TSynEditPrint::TLayout::ScanLine(size_t line) {
+  if (FScannedLine == line)
+    return;
+  FScannedLine = line;
+  FRuns.clear();
+  const std::string& text = FOwner.FLines[line];
+  const int length = static_cast<int>(text.size());
+  TSynCustomHighlighter* highlighter = FOwner.FHighlighter;
+  if (highlighter == nullptr) {
+    FRuns.push_back({length, kPlainVariant});
+    return;
+  }
+  highlighter->ForEachTokenStyle(text.c_str(), length, static_cast<int>(line),
+                                 [this](int start, int tokenLength, const TSynHighlighterAttributes* style) {
+                                   const int variant =
+                                       style != nullptr ? VariantOf(style->Style()) : kPlainVariant;
+                                   // Neighbours in one variant are drawn as one piece.
+                                   if (!FRuns.empty() && FRuns.back().Variant == variant)
+                                     FRuns.back().End = start + tokenLength;
+                                   else
+                                     FRuns.push_back({start + tokenLength, variant});
+                                 });
+}
+
+// Where the row that begins at `start` ends: after the last blank that still fits, or before the first
+// character that does not when the row has no blank. A row holds at least one character.
+int TSynEditPrint::TLayout::RowEnd(int start) {
+  const std::string& text = FOwner.FLines[*FScannedLine];
+  const int length = static_cast<int>(text.size());
+  auto run = std::upper_bound(FRuns.begin(), FRuns.end(), start,
+                              [](int column, const TRun& candidate) { return column < candidate.End; });
+  double width = 0;
+  int afterBlank = start;
+  for (int column = start; column < length; ++column) {
+    while (column >= run->End)
+      ++run;
+    const auto byte = static_cast<unsigned char>(text[static_cast<size_t>(column)]);
+    width += Advances(run->Variant)[byte];
+    if (width > FTextArea.width() && column > start)
+      return afterBlank > start ? afterBlank : column;
+    if (byte == ' ')
+      afterBlank = column + 1;
+  }
+  return length;
+}
+
+void TSynEditPrint::TLayout::DrawRow(QPainter& canvas, int start, int end, double baseline) {
+  const std::string& text = FOwner.FLines[*FScannedLine];
+  double left = FTextArea.left();
+  int pieceStart = start;
+  for (const TRun& run : FRuns) {
+    if (run.End <= pieceStart)
+      continue;
+    const int pieceEnd = std::min(run.End, end);
+    canvas.setFont(Font(run.Variant));
+    canvas.drawText(QPointF(left, baseline), PrintedText(text, pieceStart, pieceEnd));
+    const std::array<double, 256>& advances = Advances(run.Variant);
+    for (int column = pieceStart; column < pieceEnd; ++column)
+      left += advances[static_cast<unsigned char>(text[static_cast<size_t>(column)])];
+    pieceStart = pieceEnd;
+    if (pieceStart >= end)
+      break;
+  }
+}
+
+TSynEditPrint::TLayout::TPosition TSynEditPrint::TLayout::PrintPage(QPainter& canvas, TPosition from) {
+  canvas.fillRect(FTextArea, Qt::white);
+  // The editor's text colour is the theme's; on white paper it is black, whatever the theme.
+  canvas.setPen(Qt::black);
+  double top = FTextArea.top();
+  bool pageEmpty = true;
+  while (from.Line < FOwner.FLines.size()) {
+    if (!pageEmpty && top + FLineHeight > FTextArea.bottom())
+      break;
+    ScanLine(from.Line);
+    const int end = RowEnd(from.Column);
+    DrawRow(canvas, from.Column, end, top + FAscent);
+    top += FLineHeight;
+    pageEmpty = false;
+    if (end < static_cast<int>(FOwner.FLines[from.Line].size()))
+      from.Column = end;
+    else
+      from = {from.Line + 1, 0};
+  }
+  return from;
+}
+
+void TSynEditPrint::AssignEditor(const TSynEdit& editor) {
+  FPrinter.CheckNotPrinting();
+  FHighlighter = editor.Highlighter();
+  FFont = editor.font();
+  FTabWidth = std::max(1, editor.tabWidth());
+  const TSynEditLines& lines = editor.Lines();
+  std::vector<std::string> copy;
+  copy.reserve(static_cast<size_t>(lines.Count()));
+  for (int index = 0; index < lines.Count(); ++index)
+    copy.push_back(ExpandTabs(lines.Line(index), FTabWidth));
+  // A line break after the last line ends that line; it does not begin another one.
+  if (copy.size() > 1 && copy.back().empty())
+    copy.pop_back();
+  FLines = std::move(copy);
+}
+
+void TSynEditPrint::PrintAll() {
+  TPrintJob job(FPrinter, QString());
+  TLayout layout(*this, job.Device());
+  bool firstSheet = true;
+  for (int copy = 0; copy < std::max(1, FCopies); ++copy) {
+    TLayout::TPosition next;
+    do {
+      if (!std::exchange(firstSheet, false))
+        job.NewPage();
+      next = layout.PrintPage(job.Canvas(), next);
+      // The job is produced on the window's thread: let the window repaint and take input meanwhile.
+      QCoreApplication::processEvents();
+    } while (next.Line < FLines.size());
+  }
+  job.EndDoc();
+}
