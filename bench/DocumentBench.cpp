@@ -2,6 +2,7 @@
 // list alone and through the shown editor, each against a plain read() or write() of the same bytes.
 // Prints figures only; the goals are printed beside them for comparison.
 #include "GeneratedIni.h"
+#include "ProcessMemory.h"
 #include "highlight/KorvexStyles.h"
 #include "highlight/SynHighlighterIni.h"
 #include "platform/core/FileStream.h"
@@ -24,7 +25,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <malloc.h>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -158,28 +158,6 @@ void FlushFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   CheckSystemCall(fd >= 0 && ::fdatasync(fd) == 0, "flush " + path);
   ::close(fd);
-}
-
-// Resident memory in MB from /proc/self/status: `field` is VmRSS (now) or VmHWM (peak since the last reset).
-double ResidentMb(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(field) + ":";
-  while (std::getline(status, line)) {
-    if (line.starts_with(prefix))
-      return std::strtod(line.c_str() + prefix.size(), nullptr) / 1024.0;
-  }
-  return 0;
-}
-
-// Freed heap goes back to the system and the peak starts again from what is resident now.
-void SettleMemory() {
-  ::malloc_trim(0);
-  std::ofstream clearRefs("/proc/self/clear_refs");
-  clearRefs << "5";
-  clearRefs.close();
-  if (!clearRefs)
-    Fail("cannot reset the peak resident memory through /proc/self/clear_refs");
 }
 
 // Memory touched for the first time since the process started, in MB: each such page costs a fault, which
