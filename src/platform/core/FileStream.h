@@ -15,12 +15,28 @@ DECLARE_EXCEPTION(EReadError);
 // documents.
 bool IsExistingFile(const std::string& path);
 
-// The file's whole content. Raises EFOpenError ("Cannot open file "%s". %s") or EReadError.
+// The file's whole content, read to its end (a file may hold more than its size says, as /proc files do).
+// Only a regular file is opened: anything else raises EFOpenError ("Cannot open file "%s". %s") before it
+// could block or be read without end, as does a file that cannot be opened; a failing read raises EReadError.
 std::string ReadFileBytes(const std::string& path);
 
-// Replaces (or creates) the file at `path` with `bytes` so that it is never left half written: the bytes go
-// to a temporary file beside the target, which then takes the target's place. A link is written through to
-// the file it names, and the file keeps its permissions. Raises EFCreateError ("Cannot create file "%s". %s")
-// when the file cannot be created or written by this user, EWriteError ("Stream write error") when writing
-// fails midway (for instance the disk is full); the previous file is then untouched.
+// Replaces (or creates) the file at `path` with `bytes` so that its previous content is never lost. A link is
+// written through to the file it names, and the file keeps its permissions and owner.
+// Normally the bytes go to an unnamed temporary file beside the target, which is named and renamed over the
+// target only once it is complete and flushed. Where that would break something (the folder may not be written
+// to, the owner could not be kept, the file has other hard links), the file is written in place, but only
+// after its previous content is flushed to a backup copy in BackupFolder(); a failed write puts that content
+// back and deletes the backup, as does a successful one.
+// Raises EFCreateError ("Cannot create file "%s". %s") when the file (or the backup) cannot be created or this
+// user may not write it, EWriteError when writing fails midway (for instance the disk is full): "Stream write
+// error" when the previous file is as it was, or a message naming the backup that holds it when even putting
+// it back failed.
 void SaveFileAtomically(const std::string& path, std::string_view bytes);
+
+// Where in-place saves keep their backups: the running program's folder in the user's cache folder
+// ($XDG_CACHE_HOME, else ~/.cache).
+std::string BackupFolder();
+
+// For tests only: when set, asked before each write into a file saved in place (the new content, and the
+// previous content put back); a non-zero error number makes that write fail with it.
+extern int (*InPlaceWriteFault)();

@@ -1,13 +1,17 @@
 #include "platform/core/FileStream.h"
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -18,11 +22,32 @@ class FileStream : public testing::Test {
 protected:
   void SetUp() override {
     FFolder = fs::temp_directory_path() / ("korvex-files-" + std::to_string(::getpid()));
-    fs::create_directories(FFolder);
+    fs::create_directories(FFolder / "docs");
+    fs::create_directories(FFolder / "cache");
+    ::chmod(FFolder.c_str(), 0755);
+    ::chmod((FFolder / "cache").c_str(), 0777); // the ordinary user's backups go here too
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    FOldCache = cache != nullptr ? std::optional<std::string>(cache) : std::nullopt;
+    ::setenv("XDG_CACHE_HOME", (FFolder / "cache").c_str(), 1);
   }
-  void TearDown() override { fs::remove_all(FFolder); }
+  void TearDown() override {
+    InPlaceWriteFault = nullptr;
+    if (FOldCache)
+      ::setenv("XDG_CACHE_HOME", FOldCache->c_str(), 1);
+    else
+      ::unsetenv("XDG_CACHE_HOME");
+    fs::remove_all(FFolder);
+  }
 
-  std::string PathOf(const std::string& name) const { return (FFolder / name).string(); }
+  std::string PathOf(const std::string& name) const { return (FFolder / "docs" / name).string(); }
+  fs::path Documents() const { return FFolder / "docs"; }
+  static size_t FilesIn(const fs::path& folder) {
+    size_t count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+      count += entry.is_regular_file() ? 1 : 0;
+    return count;
+  }
+  size_t Backups() const { return FilesIn(FFolder / "cache"); }
 
   static void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -62,7 +87,28 @@ protected:
     }
   }
 
+  // Saves in a child that is killed after `delay`: whatever the moment, no other outcome may be seen.
+  static void SaveKilledAfter(const std::string& path, const std::string& bytes, std::chrono::microseconds delay) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      SaveFileAtomically(path, bytes);
+      ::_exit(0);
+    }
+    std::this_thread::sleep_for(delay);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+  }
+
+  // A file with a second name, both in the documents folder.
+  std::string MakeLinkedPair(const std::string& bytes) {
+    WriteFile(PathOf("a.ini"), bytes);
+    fs::create_hard_link(PathOf("a.ini"), PathOf("b.ini"));
+    return PathOf("a.ini");
+  }
+
   fs::path FFolder;
+  std::optional<std::string> FOldCache;
 };
 
 TEST_F(FileStream, ReadsAndReplacesBytesExactly) {
@@ -72,7 +118,7 @@ TEST_F(FileStream, ReadsAndReplacesBytesExactly) {
   EXPECT_EQ(ReadFileBytes(path), bytes);
   SaveFileAtomically(path, "");
   EXPECT_EQ(ReadFileBytes(path), "");
-  EXPECT_EQ(std::distance(fs::directory_iterator(FFolder), {}), 1) << "no temporary file is left behind";
+  EXPECT_EQ(FilesIn(Documents()), 1u) << "no temporary file is left behind";
 }
 
 TEST_F(FileStream, KeepsPermissionsAndWritesThroughLinks) {
@@ -113,7 +159,7 @@ TEST_F(FileStream, OpenAndCreateErrorsNameThePathAndTheReason) {
         }
       },
       EFCreateError);
-  EXPECT_THROW(SaveFileAtomically(FFolder.string(), "x"), EFCreateError);
+  EXPECT_THROW(SaveFileAtomically(Documents().string(), "x"), EFCreateError);
 }
 
 TEST_F(FileStream, OnlyRegularFilesCountAsDocuments) {
@@ -125,17 +171,124 @@ TEST_F(FileStream, OnlyRegularFilesCountAsDocuments) {
   EXPECT_TRUE(IsExistingFile(PathOf("a.ini")));
   EXPECT_TRUE(IsExistingFile(PathOf("link")));
   EXPECT_FALSE(IsExistingFile(fifo));
-  EXPECT_FALSE(IsExistingFile(FFolder.string()));
+  EXPECT_FALSE(IsExistingFile(Documents().string()));
   EXPECT_FALSE(IsExistingFile("/dev/null"));
   EXPECT_FALSE(IsExistingFile(""));
   EXPECT_THROW(ReadFileBytes(fifo), EFOpenError) << "reading a FIFO must not block";
+}
+
+TEST_F(FileStream, FifosAndDevicesAreNeitherReadNorReplaced) {
+  const std::string fifo = PathOf("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    try {
+      ReadFileBytes(path);
+      ADD_FAILURE() << path << " was read";
+    } catch (const EFOpenError& e) {
+      EXPECT_EQ(e.Message(), "Cannot open file \"" + path + "\". Not a regular file");
+    }
+  }
+  try {
+    SaveFileAtomically(fifo, "x");
+    ADD_FAILURE() << "the FIFO was replaced";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message(), "Cannot create file \"" + fifo + "\". Not a regular file");
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST_F(FileStream, ReadsToTheEndWhateverTheSizeSaid) {
+  struct stat info {};
+  ASSERT_EQ(::stat("/proc/version", &info), 0);
+  ASSERT_EQ(info.st_size, 0) << "the kernel's files report no size";
+  const std::string bytes = ReadFileBytes("/proc/version");
+  EXPECT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes, Content("/proc/version"));
+}
+
+TEST_F(FileStream, HardLinkedFileIsWrittenInPlaceAndStaysLinked) {
+  const std::string path = MakeLinkedPair("old");
+  SaveFileAtomically(path, "new");
+  EXPECT_EQ(Content(PathOf("b.ini")), "new");
+  EXPECT_TRUE(fs::equivalent(path, PathOf("b.ini")));
+  EXPECT_EQ(FilesIn(Documents()), 2u);
+  EXPECT_EQ(Backups(), 0u) << "the backup is deleted once the file is written";
+
+  SaveFileAtomically(path, "shorter, then longer than before");
+  SaveFileAtomically(path, "ab");
+  EXPECT_EQ(Content(PathOf("b.ini")), "ab") << "a shorter content leaves no tail of the longer one";
+}
+
+TEST_F(FileStream, FailedWriteInPlacePutsThePreviousContentBack) {
+  const std::string path = MakeLinkedPair("previous content");
+  const int outcome = InChild(TUser::Same, [&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096}; // a disk that fills up after 4 KiB
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    return SaveOutcome(path, std::string(1 << 20, 'x'));
+  });
+  EXPECT_EQ(outcome, 2);
+  EXPECT_EQ(Content(path), "previous content");
+  EXPECT_TRUE(fs::equivalent(path, PathOf("b.ini")));
+  EXPECT_EQ(Backups(), 0u);
+}
+
+TEST_F(FileStream, WhenThePreviousContentCannotBePutBackTheErrorNamesItsBackup) {
+  const std::string path = MakeLinkedPair("previous content");
+  InPlaceWriteFault = [] { return EIO; };
+  try {
+    SaveFileAtomically(path, "new");
+    ADD_FAILURE() << "the save succeeded";
+  } catch (const EWriteError& e) {
+    const std::string prefix = "Stream write error. The previous content of the file is kept in \"";
+    ASSERT_TRUE(e.Message().starts_with(prefix)) << e.Message();
+    const std::string backup = e.Message().substr(prefix.size(), e.Message().size() - prefix.size() - 1);
+    EXPECT_TRUE(backup.starts_with((FFolder / "cache").string() + "/")) << backup;
+    EXPECT_EQ(Content(backup), "previous content");
+  }
+  EXPECT_EQ(Backups(), 1u);
+}
+
+TEST_F(FileStream, BackupThatCannotBeMadeLeavesTheFileUntouched) {
+  const std::string path = MakeLinkedPair("previous content");
+  ::setenv("XDG_CACHE_HOME", path.c_str(), 1); // a file where the cache folder should be
+  EXPECT_THROW(SaveFileAtomically(path, "new"), EFCreateError);
+  EXPECT_EQ(Content(path), "previous content");
+}
+
+// A save killed at any moment leaves the previous content whole, in the file or in its backup, or the new
+// content whole in the file; and never a temporary file beside the document.
+TEST_F(FileStream, KilledSaveNeverLosesThePreviousContent) {
+  const std::string previous(2 << 20, 'o');
+  const std::string next(3 << 20, 'n');
+  for (const bool linked : {false, true}) {
+    for (const int delay : {0, 200, 1000, 3000, 8000, 20000, 60000}) {
+      SCOPED_TRACE(testing::Message() << (linked ? "in place" : "replaced") << ", killed after " << delay << " us");
+      fs::remove_all(Documents());
+      fs::remove_all(FFolder / "cache");
+      fs::create_directories(Documents());
+      fs::create_directories(FFolder / "cache");
+      const std::string path = linked ? MakeLinkedPair(previous) : PathOf("a.ini");
+      if (!linked)
+        WriteFile(path, previous);
+
+      SaveKilledAfter(path, next, std::chrono::microseconds(delay));
+
+      const std::string now = Content(path);
+      bool previousKept = now == previous || now == next;
+      for (const auto& entry : fs::recursive_directory_iterator(FFolder / "cache"))
+        previousKept = previousKept || (entry.is_regular_file() && Content(entry.path()) == previous);
+      EXPECT_TRUE(previousKept);
+      EXPECT_EQ(FilesIn(Documents()), linked ? 2u : 1u) << "no temporary file beside the document";
+    }
+  }
 }
 
 TEST_F(FileStream, ReadOnlyFileCannotBeReplacedByAnOrdinaryUser) {
   const std::string path = PathOf("locked.ini");
   WriteFile(path, "keep");
   ::chmod(path.c_str(), 0444);
-  ::chmod(FFolder.c_str(), 0777); // the folder is writable: only the file's own mode protects it
+  ::chmod(Documents().c_str(), 0777); // the folder is writable: only the file's own mode protects it
 
   EXPECT_EQ(InChild(TUser::Ordinary, [&] { return SaveOutcome(path, "lost"); }), 1);
   EXPECT_EQ(Content(path), "keep");
@@ -145,10 +298,11 @@ TEST_F(FileStream, FileInAFolderTheUserMayNotWriteIsStillSaved) {
   const std::string path = PathOf("shared.ini");
   WriteFile(path, "old");
   ::chmod(path.c_str(), 0666);
-  ::chmod(FFolder.c_str(), 0755);
+  ::chmod(Documents().c_str(), 0755);
 
   EXPECT_EQ(InChild(TUser::Ordinary, [&] { return SaveOutcome(path, "new"); }), 0);
   EXPECT_EQ(Content(path), "new");
+  EXPECT_EQ(Backups(), 0u) << "the backup is deleted once the file is written";
 }
 
 TEST_F(FileStream, FailedWriteLeavesThePreviousFileIntact) {
@@ -162,7 +316,7 @@ TEST_F(FileStream, FailedWriteLeavesThePreviousFileIntact) {
   });
   EXPECT_EQ(outcome, 2);
   EXPECT_EQ(Content(path), "previous content");
-  EXPECT_EQ(std::distance(fs::directory_iterator(FFolder), {}), 1) << "the temporary file is removed";
+  EXPECT_EQ(FilesIn(Documents()), 1u) << "the temporary file is removed";
 }
 
 } // namespace
