@@ -7,11 +7,11 @@
 #include "platform/core/FileStream.h"
 #include "platform/editor/SynEdit.h"
 #include "platform/forms/ErrorGuard.h"
+#include "platform/forms/FileNameText.h"
 #include "ui_KorvexForm.h"
 #include "util/SysUtils.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -24,14 +24,6 @@ constexpr const char* kFileFilter = "Text Files|*.ini; *.txt";
 // Where the window opens on a first start; uic keeps only the size of a top-level form.
 constexpr QPoint kDesignPosition(294, 205);
 constexpr int kStatusPanelWidths[] = {120, 50};
-
-QString FromPath(const std::string& path) {
-  return QFile::decodeName(path.c_str());
-}
-
-std::string ToPath(const QString& path) {
-  return QFile::encodeName(path).toStdString();
-}
 
 // Everything up to and including the last folder separator; empty for a bare name.
 std::string FolderPart(const std::string& path) {
@@ -198,8 +190,9 @@ bool TKorvexForm::QuerySaveChanges() {
   case TModalAnswer::Cancel:
     return false;
   case TModalAnswer::Yes:
+    // A Save As dialog cancelled here wrote nothing: closing would lose the text, so the window stays.
     FileSave1Execute();
-    return true;
+    return !FModified;
   case TModalAnswer::No:
     break;
   }
@@ -210,13 +203,13 @@ void TKorvexForm::LoadDocument() {
   if (!IsExistingFile(FFileName))
     return;
   FUi->SynEdit1->Lines().LoadFromFile(FFileName);
-  setWindowTitle(FromPath(FFileName));
+  setWindowTitle(FileNameToText(FFileName));
   SetModified(false);
 }
 
 void TKorvexForm::SaveDocument() {
   FUi->SynEdit1->Lines().SaveToFile(FFileName);
-  setWindowTitle(FromPath(FFileName));
+  setWindowTitle(FileNameToText(FFileName));
   SetModified(false);
 }
 
@@ -282,7 +275,7 @@ void TKorvexForm::SynEdit1DropFiles(int, int, const QStringList& files) {
   if (files.isEmpty())
     return;
   RunGuarded(*FDialogs, this, [&] {
-    FFileName = ToPath(files.first());
+    FFileName = TextToFileName(files.first());
     LoadDocument();
   });
 }

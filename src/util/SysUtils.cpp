@@ -1,11 +1,11 @@
 // Window placement, command-line document and web address, on Qt's widgets and the settings store.
 #include "util/SysUtils.h"
 
+#include "platform/forms/FileNameText.h"
 #include "platform/forms/RegistryIniFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
@@ -107,6 +107,8 @@ void RestoreFormPlacement(QWidget& form, bool readVisible, bool readSize) {
   if (readSize) {
     size.setWidth(store.ReadInteger(section, "Width", bounds.width()));
     size.setHeight(store.ReadInteger(section, "Height", bounds.height()));
+    // A damaged value must not ask for a window of billions of pixels: no window needs more than the desktop.
+    size = size.boundedTo(QGuiApplication::primaryScreen()->virtualSize()).expandedTo(QSize(0, 0));
   }
   const bool visible = readVisible && store.ReadBool(section, "Visible", false);
 
@@ -162,6 +164,6 @@ void SaveFormPlacement(QWidget& form) {
 std::string CommandLineFileName(const QStringList& arguments) {
   std::vector<std::string> texts;
   for (qsizetype i = 1; i < arguments.size(); ++i)
-    texts.push_back(QFile::encodeName(arguments[i]).toStdString());
-  return CommandLinePath(texts, QFile::encodeName(QDir::currentPath()).toStdString());
+    texts.push_back(TextToFileName(arguments[i]));
+  return CommandLinePath(texts, TextToFileName(QDir::currentPath()));
 }

@@ -288,13 +288,28 @@ const TCloseCase kCloseCases[] = {
     {"NamedNo", true, TModalAnswer::No, false, true, false},
     {"NamedCancel", true, TModalAnswer::Cancel, false, false, false},
     {"UnnamedYesSaveAs", false, TModalAnswer::Yes, true, true, true},
-    {"UnnamedYesSaveAsCancelled", false, TModalAnswer::Yes, false, true, false},
+    // Closing after the Save As dialog was cancelled would lose the text: the window stays, as for Cancel.
+    {"UnnamedYesSaveAsCancelled", false, TModalAnswer::Yes, false, false, false},
     {"UnnamedNo", false, TModalAnswer::No, false, true, false},
     {"UnnamedCancel", false, TModalAnswer::Cancel, false, false, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, KorvexFormClose, testing::ValuesIn(kCloseCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KorvexForm, NonAsciiFileNameReadsTheSameInCaptionQuestionAndErrors) {
+  const std::string name = "caf\xC3\xA9\xE2\x82\xAC.ini"; // café€.ini as the file system spells it
+  const std::string path = MakeFile(name, "old");
+  MakeForm({QString::fromUtf8(path)});
+  EXPECT_EQ(FForm->FileName(), path);
+  EXPECT_EQ(FForm->windowTitle(), QString::fromUtf8(path));
+  Type("x");
+  EXPECT_CALL(*FDialogs, AskYesNoCancel(_, name + " not saved.\rSave now?")).WillOnce(Return(TModalAnswer::Yes));
+  fs::remove(path);
+  fs::create_directory(path);
+  ExpectError("Cannot create file \"" + path + "\". Is a directory");
+  EXPECT_FALSE(FForm->close());
+}
 
 TEST_F(KorvexForm, FailedSaveOnCloseKeepsTheWindowOpenAndAsksAgain) {
   const std::string path = MakeFile("app.ini", "old");

@@ -108,6 +108,16 @@ TEST_F(Placement, EdgesArePulledBackOntoThePrimaryScreen) {
   }
 }
 
+TEST_F(Placement, StoredSizeIsBoundedByTheWholeDesktop) {
+  const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
+  Store("Width", "2147483647");
+  Store("Height", QString::number(desktop.height() + 1));
+  RestoreFormPlacement(FForm, false, true);
+  EXPECT_LE(FForm.width(), desktop.width());
+  EXPECT_LE(FForm.height(), desktop.height());
+  EXPECT_GT(FForm.width(), 400) << "a large size that fits is kept";
+}
+
 TEST_F(Placement, TextValuesReadAsIntegersOrFallBackToTheWindow) {
   const std::pair<const char*, int> cases[] = {{"120", 120}, {"$78", 120}, {" -0x1", 0}, {"abc", 30}};
   for (const auto& [text, left] : cases) {

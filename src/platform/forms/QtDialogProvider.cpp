@@ -1,20 +1,13 @@
 #include "platform/forms/QtDialogProvider.h"
 
 #include "platform/forms/Application.h"
-
-#include <QFile>
-#include <QFileDialog>
-#include <QMessageBox>
+#include "platform/forms/FileNameText.h"
 
 namespace {
 
-QString FromBytes(const std::string& text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // "Text Files|*.ini; *.txt" becomes Qt's "Text Files (*.ini *.txt)".
 QString QtFilter(const std::string& filter) {
-  const QString text = FromBytes(filter);
+  const QString text = FileNameToText(filter);
   const qsizetype bar = text.indexOf('|');
   if (bar < 0)
     return text;
@@ -24,25 +17,43 @@ QString QtFilter(const std::string& filter) {
 }
 
 QString StartPath(const TFileDialogSetup& setup) {
-  if (!setup.FileName.empty())
-    return QFile::decodeName(setup.FileName.c_str());
-  return QFile::decodeName(setup.InitialDir.c_str());
+  return FileNameToText(setup.FileName.empty() ? setup.InitialDir : setup.FileName);
 }
 
-std::optional<std::string> ChosenPath(const QString& path) {
-  if (path.isEmpty())
+std::optional<std::string> ChosenPath(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return std::nullopt;
-  return std::string(QFile::encodeName(path).constData());
+  return TextToFileName(dialog.selectedFiles().first());
 }
 
 } // namespace
 
+std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* parent, const std::string& message) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Question, ApplicationTitle(), FileNameToText(message),
+                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+  box->setDefaultButton(QMessageBox::Yes);
+  box->setEscapeButton(QMessageBox::Cancel);
+  return box;
+}
+
+std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent, const std::string& message) {
+  return std::make_unique<QMessageBox>(QMessageBox::Critical, ApplicationTitle(), FileNameToText(message),
+                                       QMessageBox::Ok, parent);
+}
+
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const TFileDialogSetup& setup,
+                                            QFileDialog::AcceptMode mode) {
+  auto dialog = std::make_unique<QFileDialog>(parent, QString(), StartPath(setup), QtFilter(setup.Filter));
+  dialog->setAcceptMode(mode);
+  // A name that does not exist is accepted in Open too: it becomes the document's name, for a later Save.
+  dialog->setFileMode(QFileDialog::AnyFile);
+  // An existing file is replaced without a question, as the Save command always has.
+  dialog->setOption(QFileDialog::DontConfirmOverwrite);
+  return dialog;
+}
+
 TModalAnswer TQtDialogProvider::AskYesNoCancel(QWidget* parent, const std::string& message) {
-  QMessageBox box(QMessageBox::Question, ApplicationTitle(), FromBytes(message),
-                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
-  box.setDefaultButton(QMessageBox::Yes);
-  box.setEscapeButton(QMessageBox::Cancel);
-  switch (box.exec()) {
+  switch (MakeQuestionBox(parent, message)->exec()) {
   case QMessageBox::Yes:
     return TModalAnswer::Yes;
   case QMessageBox::No:
@@ -53,16 +64,13 @@ TModalAnswer TQtDialogProvider::AskYesNoCancel(QWidget* parent, const std::strin
 }
 
 std::optional<std::string> TQtDialogProvider::OpenFileName(QWidget* parent, const TFileDialogSetup& setup) {
-  return ChosenPath(QFileDialog::getOpenFileName(parent, {}, StartPath(setup), QtFilter(setup.Filter)));
+  return ChosenPath(*MakeFileDialog(parent, setup, QFileDialog::AcceptOpen));
 }
 
 std::optional<std::string> TQtDialogProvider::SaveFileName(QWidget* parent, const TFileDialogSetup& setup) {
-  // An existing file is replaced without a question, as the Save command always has.
-  return ChosenPath(QFileDialog::getSaveFileName(parent, {}, StartPath(setup), QtFilter(setup.Filter),
-                                                 nullptr, QFileDialog::DontConfirmOverwrite));
+  return ChosenPath(*MakeFileDialog(parent, setup, QFileDialog::AcceptSave));
 }
 
 void TQtDialogProvider::ShowError(QWidget* parent, const std::string& message) {
-  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), FromBytes(message), QMessageBox::Ok, parent);
-  box.exec();
+  MakeErrorBox(parent, message)->exec();
 }

@@ -3,6 +3,11 @@
 
 #include "platform/forms/DialogProvider.h"
 
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <memory>
+
 class TQtDialogProvider : public TDialogProvider {
 public:
   TModalAnswer AskYesNoCancel(QWidget* parent, const std::string& message) override;
@@ -10,3 +15,10 @@ public:
   std::optional<std::string> SaveFileName(QWidget* parent, const TFileDialogSetup& setup) override;
   void ShowError(QWidget* parent, const std::string& message) override;
 };
+
+// The boxes and dialogs the provider shows, built apart from showing them so that their texts and settings
+// can be checked without waiting for a person.
+std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* parent, const std::string& message);
+std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent, const std::string& message);
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const TFileDialogSetup& setup,
+                                            QFileDialog::AcceptMode mode);

@@ -1,0 +1,51 @@
+// The real boxes and file dialogs, built but never shown: their texts and the names they accept.
+#include "platform/forms/QtDialogProvider.h"
+#include "QtTestSupport.h"
+
+#include <QLineEdit>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The file name's bytes as the system keeps them: UTF-8.
+const std::string kAccentedName = "caf\xC3\xA9\xE2\x82\xAC.ini";
+const QString kAccentedText = QString::fromUtf8("café€.ini");
+
+TEST(QtDialogProvider, MessagesShowFileNamesAsTheFileSystemSpellsThem) {
+  EXPECT_EQ(MakeQuestionBox(nullptr, kAccentedName + " not saved.\rSave now?")->text(),
+            kAccentedText + " not saved.\rSave now?");
+  EXPECT_EQ(MakeErrorBox(nullptr, "Cannot create file \"/tmp/" + kAccentedName + "\". Permission denied.")->text(),
+            "Cannot create file \"/tmp/" + kAccentedText + "\". Permission denied.");
+}
+
+TEST(QtDialogProvider, FileDialogsStartAtTheDocumentAndGiveBackItsBytes) {
+  const fs::path folder = fs::temp_directory_path() / ("korvex-dialogs-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string existing = (folder / kAccentedName).string();
+  std::ofstream(existing) << "x";
+  const std::string missing = (folder / ("new-" + kAccentedName)).string();
+
+  for (const auto mode : {QFileDialog::AcceptOpen, QFileDialog::AcceptSave}) {
+    for (const std::string& chosen : {existing, missing}) {
+      SCOPED_TRACE(chosen);
+      const auto dialog = MakeFileDialog(nullptr, {chosen, folder.string() + "/", "Text Files|*.ini; *.txt"}, mode);
+      dialog->setOption(QFileDialog::DontUseNativeDialog);
+      EXPECT_EQ(dialog->directory().absolutePath().toStdString(), folder.string());
+      EXPECT_EQ(dialog->nameFilters(), QStringList{"Text Files (*.ini *.txt)"});
+      // A name that does not exist is accepted by Open as well as by Save As, and a file that does exist is
+      // replaced by Save As without a question.
+      static_cast<QDialog&>(*dialog).accept(); // as the dialog's Open or Save button does
+      EXPECT_EQ(dialog->result(), QDialog::Accepted);
+      ASSERT_EQ(dialog->selectedFiles().size(), 1);
+      EXPECT_EQ(dialog->selectedFiles().first().toUtf8().toStdString(), chosen);
+    }
+  }
+  fs::remove_all(folder);
+}
+
+} // namespace
