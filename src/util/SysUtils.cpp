@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
+#include <QTimer>
+#include <QDebug>
 #include <QWidget>
 #include <QWindow>
 
@@ -45,37 +47,66 @@ QRect OuterBounds(QWidget& form) {
 }
 
 // A window manager frames a new window only once it is shown, so the restore, which runs before that, places
-// it as if it had no frame. This puts the outer bounds right as soon as the frame is known, once.
+// it as if it had no frame. The frame becomes known whenever the window manager says so: before or after the
+// first move or resize it reports, or with no event at all. So every event the window gets is a moment to look,
+// and a short timer covers a silent window manager; the outer bounds are put right once, as soon as the frame is
+// known, and only while the window is still as the restore left it, so that a move or resize the user made
+// first is never undone.
 class TFramedPlacement : public QObject {
 public:
   // `outerSize` is empty when the size was not restored.
   TFramedPlacement(QWidget& form, QPoint position, std::optional<QSize> outerSize)
-      : QObject(&form), FForm(form), FPosition(position), FOuterSize(outerSize) {
+      : QObject(&form), FForm(form), FPosition(position), FOuterSize(outerSize), FPlaced(form.geometry()) {
     form.installEventFilter(this);
+    connect(&FTimer, &QTimer::timeout, this, [this] { Check(++FPolls >= kFramePolls); });
+    FTimer.start(kFramePollMs);
   }
 
 protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    const bool placed = event->type() == QEvent::Move || event->type() == QEvent::Resize;
-    if (!placed || FDone || FForm.windowHandle() == nullptr)
-      return false;
-    const QMargins frame = FForm.windowHandle()->frameMargins();
-    if (frame.isNull())
-      return false;
-    FDone = true;
-    if (FForm.windowState() == Qt::WindowNoState) {
-      if (FOuterSize)
-        FForm.resize(FOuterSize->shrunkBy(frame));
-      FForm.move(FPosition);
-    }
-    deleteLater();
+  bool eventFilter(QObject*, QEvent*) override {
+    Check(false);
     return false;
   }
 
 private:
+  static constexpr int kFramePollMs = 25;
+  static constexpr int kFramePolls = 400; // ten seconds: a window manager that frames nothing
+
+  void Check(bool lastChance) {
+    if (FDone)
+      return;
+    QWindow* window = FForm.windowHandle();
+    const QMargins frame = window != nullptr && FForm.isVisible() ? window->frameMargins() : QMargins();
+    // While the window manager takes the window over, the frame and position read as nonsense for a moment
+    // (negative margins, the window at 0,0): that is no frame yet, and no move of the user's either.
+    const bool framed = !frame.isNull() && frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 &&
+                        frame.bottom() >= 0;
+    const bool correct = framed && FForm.windowState() == Qt::WindowNoState && StillAsPlaced();
+    if (!correct && !lastChance)
+      return;
+    FDone = true;
+    FTimer.stop();
+    // The inside is placed from the frame just read: the widget's own idea of its frame may lag behind.
+    if (correct) {
+      const QSize inside = FOuterSize ? FOuterSize->shrunkBy(frame) : FForm.size();
+      FForm.setGeometry(QRect(FPosition + QPoint(frame.left(), frame.top()), inside));
+    }
+    deleteLater();
+  }
+
+  // The restore placed the window's inside, or its frame where the window manager honours the position as the
+  // frame's; any other place or size is someone else's doing.
+  bool StillAsPlaced() const {
+    return FForm.size() == FPlaced.size() &&
+           (FForm.geometry().topLeft() == FPlaced.topLeft() || FForm.pos() == FPlaced.topLeft());
+  }
+
   QWidget& FForm;
   QPoint FPosition;
   std::optional<QSize> FOuterSize;
+  QRect FPlaced;
+  QTimer FTimer;
+  int FPolls = 0;
   bool FDone = false;
 };
 
