@@ -5,6 +5,20 @@
 #include "highlight/SynHighlighterIni.h"
 #include "platform/editor/DocumentText.h"
 
+#include <iterator>
+
+namespace {
+
+// Named as the display attribute each kind is painted with, so that a listing reads without the enumeration.
+std::string_view KindName(TIniTokenKind kind) {
+  static constexpr std::string_view kNames[] = {"Comment", "Text",  "Section", "Key",   "LineEnd",
+                                                "Number",  "Space", "String",  "Symbol"};
+  static_assert(std::size(kNames) == ikSymbol + 1);
+  return kNames[kind];
+}
+
+} // namespace
+
 std::string DumpIniTokens(std::string_view documentBytes) {
   TSynIniSyn scanner;
   std::string dump;
@@ -15,7 +29,7 @@ std::string DumpIniTokens(std::string_view documentBytes) {
     // own.
     line.assign(lineBytes);
     for (scanner.StartLine(line.c_str(), lineIndex); !scanner.AtLineEnd(); scanner.NextToken()) {
-      dump += std::to_string(lineIndex) + ' ' + std::to_string(scanner.TokenKindCode()) + ' ' +
+      dump += std::to_string(lineIndex) + ' ' + std::string(KindName(scanner.TokenKind())) + ' ' +
               std::to_string(scanner.TokenStart()) + ' ' + std::to_string(scanner.TokenLength()) + '\n';
     }
     ++lineIndex;

@@ -73,21 +73,24 @@ TEST(VerInfoRes, ListsTheFlagsSetWithinTheMaskInItsOwnOrder) {
 
 // The test program carries the block the build writes into the editor, with its own file name.
 TEST(VerInfoRes, ReadsTheBlockTheBuildEmbeds) {
+  constexpr uint32_t kParts[] = {KORVEX_VERSION_PARTS};
+  constexpr uint32_t kVersionMS = kParts[0] << 16 | kParts[1];
+  constexpr uint32_t kVersionLS = kParts[2] << 16 | kParts[3];
   const std::string self = ExecutablePath();
-  EXPECT_EQ(GetVersionTitle(self), "Korvex 1.2.6.0");
+  EXPECT_EQ(GetVersionTitle(self), "Korvex " KORVEX_VERSION);
   EXPECT_EQ(GetProductNameText(self), "Korvex");
-  EXPECT_EQ(GetFileVersionText(self), "1.2.6.0");
+  EXPECT_EQ(GetFileVersionText(self), KORVEX_VERSION);
 
   const TVerInfoRes reader(self);
   EXPECT_EQ(reader.Translation(), 0x04E40409u);
   EXPECT_EQ(reader.FixedInfo().dwFileFlagsMask, 0x3Fu);
   EXPECT_EQ(reader.FixedInfo().dwFileFlags, 0u);
-  EXPECT_EQ(reader.FixedInfo().dwProductVersionMS, 0x00010002u);
-  EXPECT_EQ(reader.FixedInfo().dwProductVersionLS, 0x00060000u);
+  EXPECT_EQ(reader.FixedInfo().dwProductVersionMS, kVersionMS);
+  EXPECT_EQ(reader.FixedInfo().dwProductVersionLS, kVersionLS);
   EXPECT_TRUE(reader.FlagList().empty());
   const std::vector<std::string> strings = {
-      "Maltrice", "INI File Editor", "1.2.6.0", "base_tests", "Copyright (C) Maltrice",
-      "",         "base_tests",      "Korvex",  "1.2.6.0",    ""};
+      "Maltrice", "INI File Editor", KORVEX_VERSION, "base_tests", "Copyright (C) Maltrice",
+      "",         "base_tests",      "Korvex",  KORVEX_VERSION,    ""};
   for (int key = 0; key < 10; ++key)
     EXPECT_EQ(reader.GetString(key), strings[static_cast<size_t>(key)]) << key;
   EXPECT_EQ(reader.GetString(10), "");
@@ -133,17 +136,17 @@ TEST(VerInfoRes, AnswersOrRaisesForEachShapeOfResource) {
     };
   };
   const TCase cases[] = {
-      {"complete", [](TVersionNode&) {}, "Korvex 1.2.6.0|Korvex"},
-      {"no product name", dropChild("StringFileInfo\\040904E4", "ProductName"), " 1.2.6.0|"},
+      {"complete", [](TVersionNode&) {}, "Korvex " KORVEX_VERSION "|Korvex"},
+      {"no product name", dropChild("StringFileInfo\\040904E4", "ProductName"), " " KORVEX_VERSION "|"},
       {"table name in lower case",
        [](TVersionNode& root) { NodeAt(root, "StringFileInfo\\040904E4").Key = "040904e4"; },
-       "Korvex 1.2.6.0|Korvex"},
+       "Korvex " KORVEX_VERSION "|Korvex"},
       {"strings under the second translation only",
        [&](TVersionNode& root) {
          setTranslations({0x04E40409, 0x04B00407})(root);
          NodeAt(root, "StringFileInfo\\040904E4").Key = "040704B0";
        },
-       " 1.2.6.0|"},
+       " " KORVEX_VERSION "|"},
       {"no translation list", dropChild("", "VarFileInfo"), "EVerInfoError: No language info."},
       {"translation list without an entry", setTranslations({}), "EVerInfoError: No language info."},
       {"no fixed info", [](TVersionNode& root) { root.Bytes.clear(); }, "eNoFixeVerInfo: No fixed file info"},
@@ -197,7 +200,7 @@ TEST(VerInfoRes, TruncatedFilesGiveNoVersionInfoOrTheWholeAnswer) {
                               BuildElfImage(true, ownBlock, KorvexVersionSectionName)}) {
     TTempFile file(image);
     const std::string whole = Outcome(file.Path());
-    ASSERT_TRUE(whole.starts_with("Korvex 1.2.6.0 040904E4")) << whole;
+    ASSERT_TRUE(whole.starts_with("Korvex " KORVEX_VERSION " 040904E4")) << whole;
     for (size_t length = 0; length < image.size(); ++length) {
       file.Write(TBytes(image.begin(), image.begin() + static_cast<long>(length)));
       const std::string outcome = Outcome(file.Path());

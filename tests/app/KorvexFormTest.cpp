@@ -32,7 +32,7 @@ public:
   MOCK_METHOD(void, ShowError, (QWidget*, const std::string&), (override));
 };
 
-const QString kVersionTitle = "Korvex 1.2.6.0";
+const QString kVersionTitle = "Korvex " KORVEX_VERSION;
 
 class KorvexForm : public testing::Test {
 public:

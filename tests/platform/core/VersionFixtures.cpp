@@ -176,15 +176,15 @@ const char* KindName(TImageKind kind) {
 
 TVersionDescription KorvexDescription() {
   TVersionDescription description;
-  description.Version = {1, 2, 6, 0};
+  description.Version = {KORVEX_VERSION_PARTS};
   description.Strings = {{"CompanyName", "Maltrice"},
                          {"FileDescription", "INI File Editor"},
-                         {"FileVersion", "1.2.6.0"},
+                         {"FileVersion", KORVEX_VERSION},
                          {"InternalName", "korvex"},
                          {"LegalCopyright", "Copyright (C) Maltrice"},
                          {"OriginalFilename", "korvex"},
                          {"ProductName", "Korvex"},
-                         {"ProductVersion", "1.2.6.0"}};
+                         {"ProductVersion", KORVEX_VERSION}};
   return description;
 }
 

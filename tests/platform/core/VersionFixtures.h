@@ -24,7 +24,7 @@ TBytes BuildImage(TImageKind kind, const TBytes& block);
 
 const char* KindName(TImageKind kind);
 
-// The strings, version 1.2.6.0 and translation 040904E4 the program's own resource has.
+// The strings, version (the project's, from the build) and translation 040904E4 the program's own resource has.
 TVersionDescription KorvexDescription();
 
 // The node at a path like "StringFileInfo\040904E4"; fails the test (and gives the root) when there is none.
