@@ -62,6 +62,11 @@ struct TUtf8Case {
   std::string ansi;
 };
 
+// CTest shows a case by its name, not by its bytes.
+void PrintTo(const TUtf8Case& c, std::ostream* out) {
+  *out << c.name;
+}
+
 const TUtf8Case kUtf8Cases[] = {
     {"Ascii", "key=value", "key=value"},
     {"PageCharacters", "€ “quotes” é", "\x80 \x93quotes\x94 \xE9"},

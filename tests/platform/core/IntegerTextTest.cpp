@@ -45,6 +45,11 @@ const TIntegerCase kIntegerCases[] = {
     {"1.5", std::nullopt},
 };
 
+// CTest shows a case by its text, quoted, with blanks and control characters spelled out.
+void PrintTo(const TIntegerCase& c, std::ostream* out) {
+  *out << testing::PrintToString(std::string(c.text));
+}
+
 class IntegerText : public testing::TestWithParam<TIntegerCase> {};
 
 TEST_P(IntegerText, ReadsStoredText) {

@@ -2,6 +2,8 @@
 // images carrying the version section, and a temporary file to hand them to the reader.
 #pragma once
 
+#include <ostream>
+
 #include "tools/VersionBlockWriter.h"
 
 #include <string>
@@ -23,6 +25,10 @@ TBytes BuildElfImage(bool wide, const TBytes& block, std::string_view sectionNam
 TBytes BuildImage(TImageKind kind, const TBytes& block);
 
 const char* KindName(TImageKind kind);
+// Tests over the kinds show each by its name.
+inline void PrintTo(TImageKind kind, std::ostream* out) {
+  *out << KindName(kind);
+}
 
 // The strings, version (the project's, from the build) and translation 040904E4 the program's own resource has.
 TVersionDescription KorvexDescription();
