@@ -91,7 +91,7 @@ TReplaceDialog::TReplaceDialog(QWidget* parent)
   });
   for (auto [button, option] : {std::pair{FReplaceUi->ReplaceButton, frReplace},
                                 std::pair{FReplaceUi->ReplaceAllButton, frReplaceAll}}) {
-    connect(button, &QPushButton::clicked, this, [this, option] {
+    connect(button, &QPushButton::clicked, this, [this, option = option] {
       TakeOptions(option);
       emit OnReplace();
     });
