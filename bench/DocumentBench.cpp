@@ -305,7 +305,7 @@ TEditorFigures MeasureEditor(const std::string& path, const std::string& savedPa
     paintTimes.push_back(Seconds([&] { PaintNow(editor); }));
     if (paints.Count == paintsBefore)
       Fail("the editor did not paint after loading " + path);
-    if (size_t(editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH)) != textLength)
+    if (editor.TextBytes().size() != textLength)
       Fail("the editor holds a different text than the line list for " + path);
     if (round == 0) {
       figures.RssEmpty = rssBefore;
@@ -498,6 +498,18 @@ private:
   std::string FPath;
 };
 
+// The same lines with every letter an 8-bit byte: lower case as the accented capitals from 0xC0 on, upper
+// case as the bytes from 0x80 on, where the code page keeps its typographic characters.
+std::string EightBitLetters(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(0xC0 + (c - 'a'));
+    else if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(0x80 + (c - 'A'));
+  }
+  return text;
+}
+
 size_t CountLines(std::string_view text) {
   return SplitDocumentLines(text).size() - (text.ends_with('\n') ? 1 : 0);
 }
@@ -519,6 +531,7 @@ std::vector<TDocumentFile> WriteDocuments(const TTempFolder& folder) {
   std::vector<TDocumentFile> files;
   const std::string lfText = MakeIniText(100 * MiB, '\n');
   files.push_back(WriteDocument(folder, "100MB LF", "lf.ini", lfText));
+  files.push_back(WriteDocument(folder, "100MB 8-bit", "eightbit.ini", EightBitLetters(lfText)));
   files.push_back(WriteDocument(folder, "100MB mixed", "mixed.ini", MixBreaks(lfText)));
   files.push_back(WriteDocument(folder, "10MB 1 line", "single.ini", MakeSingleLine(10 * MiB)));
   files.push_back(WriteDocument(folder, "1MB LF", "small.ini",

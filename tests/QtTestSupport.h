@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QWidget>
 #include <ostream>
 
 inline void PrintTo(const QString& text, std::ostream* out) {

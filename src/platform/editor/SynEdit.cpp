@@ -1,5 +1,6 @@
 #include "platform/editor/SynEdit.h"
 
+#include "platform/core/AnsiCodePage.h"
 #include "platform/core/FileStream.h"
 #include "platform/editor/QtGraphics.h"
 
@@ -8,6 +9,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QUrl>
 
@@ -67,17 +70,33 @@ std::string TSynEditLines::Line(int index) const {
   const long end = FEditor.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, index);
   if (start < 0 || end < start)
     return {};
-  return std::string(FEditor.TextRange(start, end - start));
+  const auto* utf8 = reinterpret_cast<const char*>(FEditor.SendScintilla(
+      QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+  if (utf8 == nullptr)
+    return {};
+  const std::string_view text(utf8, static_cast<size_t>(end - start));
+  return FEditor.FAllAscii ? std::string(text) : Utf8ToAnsi(text);
 }
 
 void TSynEditLines::LoadFromFile(const std::string& path) {
   TDocumentText document = DecodeDocument(ReadFileBytes(path));
-  FEditor.ReplaceTextSilently(document.Text);
+  // An ASCII file, the common case, goes in as it is; only a file with 8-bit bytes is converted.
+  const bool allAscii = IsAsciiText(document.Text);
+  if (allAscii)
+    FEditor.ReplaceTextSilently(document.Text);
+  else
+    FEditor.ReplaceTextSilently(AnsiToUtf8(document.Text));
+  FEditor.FAllAscii = allAscii;
   SetLineBreak(document.LineBreak);
 }
 
 void TSynEditLines::SaveToFile(const std::string& path) const {
   const std::string_view text = FEditor.TextBytes();
+  // The converted copy of a big file is not kept for nothing once it is on disk.
+  struct TRelease {
+    const TSynEdit& Editor;
+    ~TRelease() { Editor.ReleaseBytes(); }
+  } release{FEditor};
   if (HasOnlyLineBreak(text, FLineBreak))
     SaveFileAtomically(path, text);
   else
@@ -106,9 +125,8 @@ TSynEdit::TSynEdit(QWidget* parent) : QsciScintilla(parent) {
 }
 
 void TSynEdit::ApplyDefaults() {
-  // The document's bytes are its characters: single-byte text, no code page.
-  setUtf8(false);
-  SendScintilla(SCI_SETCODEPAGE, 0L);
+  // The engine holds UTF-8 so that each byte shows as its character of the code page; the conversion is ours.
+  setUtf8(true);
   // 10 points is 13 pixels on a 96 dpi screen.
   QFont font("Courier New", 10);
   font.setStyleHint(QFont::Monospace);
@@ -127,19 +145,67 @@ void TSynEdit::ApplyDefaults() {
 
 void TSynEdit::ClearAll() {
   ReplaceTextSilently({});
+  FAllAscii = true;
   markerDeleteAll();
 }
 
 std::string_view TSynEdit::TextBytes() const {
-  return TextRange(0, SendScintilla(SCI_GETLENGTH));
+  const long length = SendScintilla(SCI_GETLENGTH);
+  // A range pointer moves the buffer's gap out of the range at most; asking for a NUL-terminated copy of the
+  // whole text would make the buffer grow and copy everything.
+  const auto* utf8 = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, 0UL, length));
+  const std::string_view text(utf8, utf8 == nullptr ? 0 : static_cast<size_t>(length));
+  if (FAllAscii)
+    return text;
+  if (!FBytesValid) {
+    FBytes = Utf8ToAnsi(text);
+    FBytesValid = true;
+  }
+  return FBytes;
 }
 
 std::string_view TSynEdit::TextRange(long start, long length) const {
-  // A range pointer moves the buffer's gap out of the range at most; asking for a NUL-terminated copy of the
-  // whole text would make the buffer grow and copy everything.
-  const auto* bytes = reinterpret_cast<const char*>(
-      SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), length));
-  return {bytes, bytes == nullptr ? 0 : static_cast<size_t>(length)};
+  const std::string_view text = TextBytes();
+  if (start < 0 || length < 0 || static_cast<size_t>(start) > text.size())
+    return {};
+  return text.substr(static_cast<size_t>(start), static_cast<size_t>(length));
+}
+
+void TSynEdit::ReleaseBytes() const {
+  FBytes = std::string();
+  FBytesValid = false;
+}
+
+void TSynEdit::NeedCharacterIndex() const {
+  if (FCharacterIndex)
+    return;
+  SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, static_cast<unsigned long>(SC_LINECHARACTERINDEX_UTF32));
+  FCharacterIndex = true;
+}
+
+long TSynEdit::BytePosition(long position) const {
+  if (FAllAscii)
+    return position;
+  // Every character of the code page is one byte of the code page and one code point: the character count up
+  // to a position is its byte offset.
+  NeedCharacterIndex();
+  const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+  const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+  return SendScintilla(SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
+                       static_cast<long>(SC_LINECHARACTERINDEX_UTF32)) +
+         SendScintilla(SCI_COUNTCHARACTERS, static_cast<unsigned long>(lineStart), position);
+}
+
+long TSynEdit::EditorPosition(long bytePosition) const {
+  if (FAllAscii)
+    return bytePosition;
+  NeedCharacterIndex();
+  const long line = SendScintilla(SCI_LINEFROMINDEXPOSITION, static_cast<unsigned long>(bytePosition),
+                                  static_cast<long>(SC_LINECHARACTERINDEX_UTF32));
+  const long lineByte = SendScintilla(SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
+                                      static_cast<long>(SC_LINECHARACTERINDEX_UTF32));
+  const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+  return SendScintilla(SCI_POSITIONRELATIVE, static_cast<unsigned long>(lineStart), bytePosition - lineByte);
 }
 
 template <typename TEdit> auto TSynEdit::Reporting(TEdit&& edit) {
@@ -197,6 +263,7 @@ void TSynEdit::SetColor(TColor color) {
 }
 
 void TSynEdit::HandleModified(int position) {
+  FBytesValid = false;
   FPainter.TextChanged(position);
   FChangePending = true;
   // An edit made from outside any event or block of ours (a command calling the engine directly) is reported
@@ -213,7 +280,73 @@ void TSynEdit::HandleModified(int position) {
   }
 }
 
+QString TSynEdit::InCodePage(const QString& text) const {
+  const QByteArray utf8 = text.toUtf8();
+  const std::string_view view(utf8.constData(), static_cast<size_t>(utf8.size()));
+  if (IsAsciiText(view))
+    return text;
+  FAllAscii = false;
+  return QString::fromStdString(AnsiToUtf8(Utf8ToAnsi(view)));
+}
+
+void TSynEdit::keyPressEvent(QKeyEvent* event) {
+  const QString text = InCodePage(event->text());
+  if (text == event->text())
+    return QsciScintilla::keyPressEvent(event);
+  QKeyEvent converted(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                      event->nativeVirtualKey(), event->nativeModifiers(), text, event->isAutoRepeat(),
+                      static_cast<quint16>(event->count()));
+  QsciScintilla::keyPressEvent(&converted);
+  event->setAccepted(converted.isAccepted());
+}
+
+void TSynEdit::inputMethodEvent(QInputMethodEvent* event) {
+  const QString text = InCodePage(event->commitString());
+  if (text == event->commitString())
+    return QsciScintilla::inputMethodEvent(event);
+  QInputMethodEvent converted(event->preeditString(), event->attributes());
+  converted.setCommitString(text, event->replacementStart(), event->replacementLength());
+  QsciScintilla::inputMethodEvent(&converted);
+  event->setAccepted(converted.isAccepted());
+}
+
+QByteArray TSynEdit::fromMimeData(const QMimeData* source, bool& rectangular) const {
+  const QByteArray utf8 = QsciScintilla::fromMimeData(source, rectangular);
+  const std::string_view view(utf8.constData(), static_cast<size_t>(utf8.size()));
+  if (IsAsciiText(view))
+    return utf8;
+  FAllAscii = false;
+  const std::string inPage = AnsiToUtf8(Utf8ToAnsi(view));
+  return QByteArray(inPage.data(), static_cast<qsizetype>(inPage.size()));
+}
+
+long TSynEdit::ReplaceRange(long start, long end, std::string_view bytes) {
+  const std::string utf8 = AnsiToUtf8(bytes);
+  if (!IsAsciiText(bytes))
+    FAllAscii = false;
+  return Reporting([&] {
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.data());
+    return SendScintilla(SCI_GETTARGETEND);
+  });
+}
+
+void TSynEdit::ReplaceSelection(std::string_view bytes) {
+  Reporting([&] {
+    const long end =
+        ReplaceRange(SendScintilla(SCI_GETSELECTIONSTART), SendScintilla(SCI_GETSELECTIONEND), bytes);
+    SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(end));
+    SendScintilla(SCI_SCROLLCARET);
+  });
+}
+
 void TSynEdit::ReplaceTextSilently(std::string_view text) {
+  // A character index kept up to date would make the load count the characters of every line.
+  if (FCharacterIndex) {
+    SendScintilla(SCI_RELEASELINECHARACTERINDEX, static_cast<unsigned long>(SC_LINECHARACTERINDEX_UTF32));
+    FCharacterIndex = false;
+  }
+  FBytesValid = false;
   // No modification notices at all: nobody is told of a load.
   const long eventMask = SendScintilla(SCI_GETMODEVENTMASK);
   SendScintilla(SCI_SETMODEVENTMASK, 0L);

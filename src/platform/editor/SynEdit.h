@@ -1,4 +1,5 @@
-// The text editor on QScintilla: single-byte text, the document's line list, change and file-drop events.
+// The text editor on QScintilla: single-byte text in the ANSI code page shown as its characters, the
+// document's line list, change and file-drop events.
 #pragma once
 
 #include "platform/core/Graphics.h"
@@ -47,9 +48,15 @@ public:
   // Removes all lines, marks and undo history, without a change event.
   void ClearAll();
 
-  // The raw bytes of the whole text, or of `length` bytes from `start`; valid until the next change.
+  // The code-page bytes of the whole text, or of `length` bytes from byte offset `start`; valid until the
+  // next change.
   std::string_view TextBytes() const;
   std::string_view TextRange(long start, long length) const;
+
+  // The editing engine holds the text as UTF-8, where a character of the code page takes one to three bytes.
+  // These turn one of its positions into the byte offset of the same place in the code-page text, and back.
+  long BytePosition(long position) const;
+  long EditorPosition(long bytePosition) const;
 
   // The background of the text area; clWindow follows the desktop theme.
   TColor Color() const { return FColor; }
@@ -58,6 +65,12 @@ public:
   // Colours the text with `highlighter`'s tokens; null shows plain text. The highlighter is not owned.
   void SetHighlighter(TSynCustomHighlighter* highlighter) { FPainter.SetHighlighter(highlighter); }
   TSynCustomHighlighter* Highlighter() const { return FPainter.Highlighter(); }
+
+  // Puts code-page bytes in place of the selection, or at the caret, and leaves the caret after them.
+  void ReplaceSelection(std::string_view bytes);
+  // Puts code-page bytes in place of the text between two engine positions; returns the engine position
+  // after them. The selection is left to the caller.
+  long ReplaceRange(long start, long end, std::string_view bytes);
 
   // Edits between these two calls are one undo step and one change event.
   void BeginUndoBlock();
@@ -81,12 +94,23 @@ protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  // Pasted and dropped text.
+  QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
 
 private:
   friend class TSynEditLines;
 
   void ApplyDefaults();
   void HandleModified(int position);
+  // Text entering the document is put into the code page as it comes in, so that the screen shows what will
+  // be saved: each character the code page lacks becomes "?".
+  QString InCodePage(const QString& text) const;
+  // Lets the engine keep a character count per line, the first time a position in non-ASCII text is
+  // converted.
+  void NeedCharacterIndex() const;
+  void ReleaseBytes() const;
   // Runs `edit`; a change it makes is reported when the outermost such call returns.
   template <typename TEdit> auto Reporting(TEdit&& edit);
   void ReportChange();
@@ -96,6 +120,14 @@ private:
   TSynEditLines FLines{*this};
   TColor FColor = clWindow;
   TSynEditPainter FPainter{*this};
+  // True while the document holds no byte above 0x7F, so that its UTF-8 and its code-page bytes are the same.
+  // An insertion can only clear it; loading or clearing sets it anew.
+  // Set by the const clipboard and drop reader as well.
+  mutable bool FAllAscii = true;
+  // The code-page bytes of a text that is not all ASCII, made when asked for and kept until the next change.
+  mutable std::string FBytes;
+  mutable bool FBytesValid = false;
+  mutable bool FCharacterIndex = false;
   int FEditDepth = 0;
   bool FChangePending = false;
   bool FReportQueued = false;

@@ -1,5 +1,6 @@
 #include "platform/editor/SynEditPainter.h"
 
+#include "platform/core/AnsiCodePage.h"
 #include "platform/editor/QtGraphics.h"
 #include "platform/editor/SynEdit.h"
 #include "platform/editor/SynHighlighter.h"
@@ -191,30 +192,63 @@ void TSynEditPainter::StyleLines(int firstLine, int lastLine) {
                         static_cast<const char*>(FStyles.data()));
 }
 
-// Scans one line and writes its styles into FStyles from `stretchOffset` on.
+// Scans one line and writes its styles into FStyles from `stretchOffset` on. The scanner reads the line's
+// code-page bytes and gives byte columns; the editor holds UTF-8, where a character may take more than one
+// byte, so a line with 8-bit characters has its columns moved to where their characters are.
 void TSynEditPainter::StyleLine(long lineStart, long stretchOffset, long lineLength) {
   const auto* text = reinterpret_cast<const char*>(
       FEditor.SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(lineStart), lineLength));
   if (text == nullptr)
     return;
-  FLineText.assign(text, static_cast<size_t>(lineLength)); // the scanner reads up to a terminating NUL
-  char* styles = FStyles.data() + stretchOffset;
+  const std::string_view utf8(text, static_cast<size_t>(lineLength));
+  const bool ascii = IsAsciiText(utf8);
+  if (ascii)
+    FLineText.assign(utf8); // the scanner reads up to a terminating NUL
+  else
+    FLineText = Utf8ToAnsi(utf8);
+  const long byteLength = static_cast<long>(FLineText.size());
+  if (!ascii)
+    FByteStyles.assign(FLineText.size(), static_cast<char>(kPlainStyle));
+  char* styles = ascii ? FStyles.data() + stretchOffset : FByteStyles.data();
+  FStrikeOuts.clear();
   const TSynHighlighterAttributes* lastStyle = nullptr;
   for (FHighlighter->StartLine(FLineText.c_str(), 0); !FHighlighter->AtLineEnd(); FHighlighter->NextToken()) {
     const int style = StyleOf(FHighlighter->TokenStyle());
     std::fill_n(styles + FHighlighter->TokenStart(), FHighlighter->TokenLength(), static_cast<char>(style));
     if (FAnyStrikeOut && FHighlighter->TokenStyle()->Style().Contains(fsStrikeOut))
-      MarkStrikeOut(lineStart + FHighlighter->TokenStart(), FHighlighter->TokenLength(), style);
+      FStrikeOuts.push_back({FHighlighter->TokenStart(), FHighlighter->TokenLength(), style});
     lastStyle = FHighlighter->TokenStyle();
   }
   // A NUL ends the scan; the rest of the line is drawn as the comment it is part of, or as blank space.
   const long scanned = FHighlighter->TokenStart();
-  if (scanned < lineLength) {
+  if (scanned < byteLength) {
     const TSynHighlighterAttributes* rest =
         lastStyle != nullptr && lastStyle == FHighlighter->RoleStyle(arComment)
             ? FHighlighter->RoleStyle(arComment)
             : FHighlighter->RoleStyle(arWhitespace);
-    std::fill(styles + scanned, styles + lineLength, static_cast<char>(StyleOf(rest)));
+    std::fill(styles + scanned, styles + byteLength, static_cast<char>(StyleOf(rest)));
+  }
+
+  if (ascii) {
+    for (const TStrikeOut& mark : FStrikeOuts)
+      MarkStrikeOut(lineStart + mark.Start, mark.Length, mark.Style);
+    return;
+  }
+  // Byte column n starts at UTF-8 offset FColumnOffsets[n].
+  FColumnOffsets.resize(FLineText.size() + 1);
+  long offset = 0;
+  char* out = FStyles.data() + stretchOffset;
+  for (size_t column = 0; column < FLineText.size(); ++column) {
+    FColumnOffsets[column] = offset;
+    const auto width = static_cast<long>(AnsiUtf8Length(static_cast<unsigned char>(FLineText[column])));
+    std::fill_n(out + offset, width, FByteStyles[column]);
+    offset += width;
+  }
+  FColumnOffsets[FLineText.size()] = offset;
+  for (const TStrikeOut& mark : FStrikeOuts) {
+    const long start = FColumnOffsets[static_cast<size_t>(mark.Start)];
+    MarkStrikeOut(lineStart + start, FColumnOffsets[static_cast<size_t>(mark.Start + mark.Length)] - start,
+                  mark.Style);
   }
 }
 

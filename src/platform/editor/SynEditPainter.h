@@ -42,6 +42,16 @@ private:
   // Lines from here up to the editor's styled end carry right styles; lines before it may not.
   int FStyledFrom = 0;
   bool FAnyStrikeOut = false;
+  // A strike-out token of the line being styled, in byte columns.
+  struct TStrikeOut {
+    long Start;
+    long Length;
+    int Style;
+  };
+
   std::string FLineText;
   std::vector<char> FStyles;
+  std::vector<char> FByteStyles;
+  std::vector<long> FColumnOffsets;
+  std::vector<TStrikeOut> FStrikeOuts;
 };

@@ -14,30 +14,33 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-// The document as lines of bytes: offsets and columns count bytes. Only here do they meet the editing
-// engine's positions.
+// The document as lines of bytes: offsets and columns count bytes of the code-page text. Only here do they
+// meet the editing engine's positions, which count UTF-8 bytes.
 class TTextPlace {
 public:
   explicit TTextPlace(TSynEdit& editor) : FEditor(editor) {}
 
-  long TextLength() const { return FEditor.SendScintilla(Sci::SCI_GETLENGTH); }
-  long LineStart(int line) const { return FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, line); }
-  int LineOf(long offset) const {
-    return static_cast<int>(FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, offset));
+  long TextLength() const { return static_cast<long>(FEditor.TextBytes().size()); }
+  long LineStart(int line) const {
+    return FEditor.BytePosition(FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, line));
   }
-  long Caret() const { return FEditor.SendScintilla(Sci::SCI_GETCURRENTPOS); }
+  int LineOf(long offset) const {
+    return static_cast<int>(FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, FEditor.EditorPosition(offset)));
+  }
+  long Caret() const { return FEditor.BytePosition(FEditor.SendScintilla(Sci::SCI_GETCURRENTPOS)); }
   // The bytes from `start` up to `end`; valid until the next change.
   std::string_view Bytes(long start, long end) const { return FEditor.TextRange(start, end - start); }
 
   void Select(long anchor, long caret) const {
-    FEditor.SendScintilla(Sci::SCI_SETCURRENTPOS, caret);
-    FEditor.SendScintilla(Sci::SCI_SETANCHOR, anchor);
+    FEditor.SendScintilla(Sci::SCI_SETCURRENTPOS, FEditor.EditorPosition(caret));
+    FEditor.SendScintilla(Sci::SCI_SETANCHOR, FEditor.EditorPosition(anchor));
   }
-  void PlaceCaret(long offset) const { FEditor.SendScintilla(Sci::SCI_SETEMPTYSELECTION, offset); }
+  void PlaceCaret(long offset) const {
+    FEditor.SendScintilla(Sci::SCI_SETEMPTYSELECTION, FEditor.EditorPosition(offset));
+  }
   // An ordinary edit of the editor: `bytes` in place of the bytes from `start` up to `end`.
   void Replace(long start, long end, std::string_view bytes) const {
-    FEditor.SendScintilla(Sci::SCI_SETTARGETRANGE, start, end);
-    FEditor.SendScintilla(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.data());
+    FEditor.ReplaceRange(FEditor.EditorPosition(start), FEditor.EditorPosition(end), bytes);
   }
 
 private:

@@ -28,15 +28,16 @@ void SetMarkedText(TSynEdit& editor, std::string_view marked) {
       text += c;
   }
   editor.ClearAll();
-  editor.SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+  editor.ReplaceSelection(text);
   editor.SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
-  editor.SendScintilla(Sci::SCI_SETSEL, anchor < 0 ? caret : anchor, caret);
+  editor.SendScintilla(Sci::SCI_SETSEL, editor.EditorPosition(anchor < 0 ? caret : anchor),
+                       editor.EditorPosition(caret));
 }
 
 std::string MarkedText(const TSynEdit& editor) {
   std::string text(editor.TextBytes());
-  const auto caret = static_cast<std::size_t>(editor.SendScintilla(Sci::SCI_GETCURRENTPOS));
-  const auto anchor = static_cast<std::size_t>(editor.SendScintilla(Sci::SCI_GETANCHOR));
+  const auto caret = static_cast<std::size_t>(editor.BytePosition(editor.SendScintilla(Sci::SCI_GETCURRENTPOS)));
+  const auto anchor = static_cast<std::size_t>(editor.BytePosition(editor.SendScintilla(Sci::SCI_GETANCHOR)));
   // Inserting at the later place first keeps the earlier one where it is.
   if (anchor > caret)
     text.insert(anchor, 1, kAnchorMark);
@@ -88,6 +89,8 @@ const TSearchCase kSearchCases[] = {
     {"BackwardFromTheCaretLinesStart", "ab\n^ab", "ab", "", {soBackwards}, "^ab{\nab", 1},
     {"ReplaceAllOverCrLfLines", "ab\r\n^ab\r\nab", "ab", "c", {soReplaceAll}, "ab\r\nc\r\nc^", 2},
     {"ReplaceAllOfEightBitLetters", "^\xe9t\xe9 \xc9T\xc9", "\xc9T\xc9", "x", {soReplaceAll}, "x x^", 2},
+    {"ReplaceAllWithEightBitText", "^\x80-\x80-", "-", "\x93\x94", {soReplaceAll}, "\x80\x93\x94\x80\x93\x94^", 2},
+    {"BackwardOverEightBitLetters", "\x80x \x93\x80x ^", "\x80x", "", {soBackwards}, "\x80x \x93^\x80x{ ", 1},
     {"ColumnsCountBytesAfterEightBitLetters", "\xe9\xe9 a^b ab", "ab", "", {}, "\xe9\xe9 ab {ab^", 1},
     {"ReplacementWithANul", "^a", "a", std::string_view("x\0y", 3), {soReplace},
      std::string_view("x\0y^", 4), 1},

@@ -18,8 +18,8 @@ using Sci = QsciScintillaBase;
 namespace {
 
 void SetText(TSynEdit& editor, std::string_view text) {
-  editor.SendScintilla(Sci::SCI_CLEARALL);
-  editor.SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+  editor.ClearAll();
+  editor.ReplaceSelection(text);
 }
 
 TEST(SynEdit, ChangeEventFollowsUserEditsOnly) {
@@ -143,9 +143,12 @@ TEST_F(SynEditPainter, RestOfALineAfterANulIsCommentOrSpace) {
 
 TEST_F(SynEditPainter, WordsAreMadeOfTheHighlightersWordCharacters) {
   SetText(FEditor, "ab_9\xe9\xd7z-x");
-  EXPECT_EQ(FEditor.SendScintilla(Sci::SCI_WORDENDPOSITION, 0UL, 1L), 5)
-      << "letters above 127 count, \xd7 does not";
-  EXPECT_EQ(FEditor.SendScintilla(Sci::SCI_WORDENDPOSITION, 6UL, 1L), 7);
+  auto wordEnd = [this](long byte) {
+    return FEditor.BytePosition(FEditor.SendScintilla(
+        Sci::SCI_WORDENDPOSITION, static_cast<unsigned long>(FEditor.EditorPosition(byte)), 1L));
+  };
+  EXPECT_EQ(wordEnd(0), 5) << "letters above 127 count, the multiplication sign does not";
+  EXPECT_EQ(wordEnd(6), 7);
 }
 
 TEST_F(SynEditPainter, ScansOnlyTheLinesThatAreShown) {
@@ -166,6 +169,20 @@ TEST_F(SynEditPainter, ScansOnlyTheLinesThatAreShown) {
   FEditor.SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, 100000UL);
   FEditor.repaint();
   EXPECT_EQ(ForeAt(middle), 0x000080) << "scrolling back up colours what comes into view";
+}
+
+TEST_F(SynEditPainter, ColoursFallOnTheCharactersOfALineWith8BitBytes) {
+  // "[S\xe9]" is a section header, "k\x80y" a key and "\x93v\x94" a value, "; \xe9" a comment.
+  SetText(FEditor, "[S\xe9]\nk\x80y=\x93v\x94\n; \xe9");
+  Colourise();
+  auto foreAtByte = [this](long byte) { return ForeAt(FEditor.EditorPosition(byte)); };
+  for (long byte : {0, 2, 3})
+    EXPECT_EQ(foreAtByte(byte), 0xFFFFFF) << byte;
+  for (long byte : {5, 6, 7})
+    EXPECT_EQ(foreAtByte(byte), 0x000080) << byte;
+  EXPECT_EQ(foreAtByte(8), foreAtByte(9)) << "the value in the font colour up to the comment";
+  EXPECT_EQ(foreAtByte(13), 0x008000);
+  EXPECT_EQ(foreAtByte(15), 0x008000) << "the last character is comment too";
 }
 
 } // namespace
