@@ -174,6 +174,9 @@ void TSynEditPrint::TLayout::ScanLine(size_t line) {
                                    else
                                      FRuns.push_back({start + tokenLength, variant});
                                  });
+  // Whatever a highlighter left unscanned is drawn in the print font as it is.
+  if (FRuns.empty() || FRuns.back().End < length)
+    FRuns.push_back({length, kPlainVariant});
 }
 
 // Where the row that begins at `start` ends: after the last blank that still fits, or before the first
