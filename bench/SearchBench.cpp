@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -27,14 +28,30 @@ constexpr double GoalReplaceAllMs = 1000.0;
 
 using Sci = QsciScintillaBase;
 
-double Ms(const std::function<void()>& action) {
-  const auto start = std::chrono::steady_clock::now();
-  action();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+// The processor time this process spent, in ms: on a machine shared with other work, the wall-clock time says
+// more about the others than about the search.
+double CpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
+struct TTime {
+  double Wall;
+  double Cpu;
+};
+
+TTime Ms(const std::function<void()>& action) {
+  const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = CpuMs();
+  action();
+  return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+          CpuMs() - cpuStart};
+}
+
+// The median of the processor times, with the wall-clock time of the same round.
+TTime Median(std::vector<TTime> values) {
+  std::sort(values.begin(), values.end(), [](TTime a, TTime b) { return a.Cpu < b.Cpu; });
   return values[values.size() / 2];
 }
 
@@ -65,7 +82,7 @@ void FindNextBench(TSynEdit& editor) {
   const std::string_view bytes = editor.TextBytes();
   std::printf("Find Next from the top to the one hit at the end of %.0f MB (%ld lines)\n",
               double(bytes.size()) / MiB, editor.SendScintilla(Sci::SCI_GETLINECOUNT));
-  std::printf("  %-28s %10s %10s %8s\n", "", "search ms", "memmem ms", "ratio");
+  std::printf("  %-28s %18s %18s %8s\n", "", "search ms cpu/wall", "memmem ms cpu/wall", "cpu ratio");
   TSynEditSearch engine;
   struct TRun {
     const char* Title;
@@ -74,8 +91,8 @@ void FindNextBench(TSynEdit& editor) {
   };
   for (const TRun& run : {TRun{"ignoring case", "ZQXJVWK", {}}, TRun{"matching case", "zqxjvwk", {soMatchCase}},
                           TRun{"whole word, ignoring case", "zqxjvwk", {soWholeWord}}}) {
-    std::vector<double> searches;
-    std::vector<double> memmems;
+    std::vector<TTime> searches;
+    std::vector<TTime> memmems;
     for (int round = 0; round < Rounds; ++round) {
       editor.SendScintilla(Sci::SCI_GOTOPOS, 0L);
       int found = 0;
@@ -88,10 +105,11 @@ void FindNextBench(TSynEdit& editor) {
       if (found != 1 || count != 1)
         std::printf("  unexpected: found %d, memmem %zu\n", found, count);
     }
-    const double search = Median(searches);
-    const double plain = Median(memmems);
-    std::printf("  %-28s %10.1f %10.1f %7.2fx  (goal within %.0fx: %s)\n", run.Title, search, plain,
-                search / plain, GoalFindPerMemmem, search <= GoalFindPerMemmem * plain ? "met" : "missed");
+    const TTime search = Median(searches);
+    const TTime plain = Median(memmems);
+    std::printf("  %-28s %8.1f /%8.1f %8.1f /%8.1f %8.2fx  (goal within %.0fx: %s)\n", run.Title, search.Cpu,
+                search.Wall, plain.Cpu, plain.Wall, search.Cpu / plain.Cpu, GoalFindPerMemmem,
+                search.Cpu <= GoalFindPerMemmem * plain.Cpu ? "met" : "missed");
   }
 }
 
@@ -112,9 +130,9 @@ void ReplaceAllBench(TSynEdit& editor) {
   TSynEditSearch engine;
   std::printf("\nReplace All of %zu hits in %.0f MB ('old' by 'new value', ignoring case)\n",
               MemmemCount(text, "Qold"), double(text.size()) / MiB);
-  std::vector<double> replaces;
-  std::vector<double> undos;
-  std::vector<double> memmems;
+  std::vector<TTime> replaces;
+  std::vector<TTime> undos;
+  std::vector<TTime> memmems;
   int count = 0;
   for (int round = 0; round < ReplaceRounds; ++round) {
     SetText(editor, text);
@@ -130,11 +148,13 @@ void ReplaceAllBench(TSynEdit& editor) {
     if (editor.TextBytes() != text)
       std::printf("  unexpected: undo did not restore the text\n");
   }
-  std::printf("  replaced %d; Replace All %.1f ms, Undo %.1f ms, memmem loop %.1f ms\n", count, Median(replaces),
-              Median(undos), Median(memmems));
-  std::printf("  goal: each within %.0f ms: Replace All %s, Undo %s\n", GoalReplaceAllMs,
-              Median(replaces) <= GoalReplaceAllMs ? "met" : "missed",
-              Median(undos) <= GoalReplaceAllMs ? "met" : "missed");
+  const TTime replace = Median(replaces);
+  const TTime undo = Median(undos);
+  const TTime plain = Median(memmems);
+  std::printf("  replaced %d; ms cpu/wall: Replace All %.1f/%.1f, Undo %.1f/%.1f, memmem loop %.1f/%.1f\n", count,
+              replace.Cpu, replace.Wall, undo.Cpu, undo.Wall, plain.Cpu, plain.Wall);
+  std::printf("  goal: each within %.0f ms of processor time: Replace All %s, Undo %s\n", GoalReplaceAllMs,
+              replace.Cpu <= GoalReplaceAllMs ? "met" : "missed", undo.Cpu <= GoalReplaceAllMs ? "met" : "missed");
 }
 
 } // namespace
