@@ -347,6 +347,8 @@ void TSynEdit::ReplaceTextSilently(std::string_view text) {
     FCharacterIndex = false;
   }
   FBytesValid = false;
+  // Another text's lines have nothing to do with the bookmarks.
+  FBookmarks->ClearAll();
   // No modification notices at all: nobody is told of a load.
   const long eventMask = SendScintilla(SCI_GETMODEVENTMASK);
   SendScintilla(SCI_SETMODEVENTMASK, 0L);

@@ -4,6 +4,7 @@
 
 #include "platform/core/Graphics.h"
 #include "platform/editor/DocumentText.h"
+#include "platform/editor/SynEditBookmarks.h"
 #include "platform/editor/SynEditPainter.h"
 
 #include <QStringList>
@@ -43,6 +44,7 @@ public:
   explicit TSynEdit(QWidget* parent = nullptr);
 
   TSynEditLines& Lines() { return FLines; }
+  TSynEditBookmarks& Bookmarks() { return *FBookmarks; }
   const TSynEditLines& Lines() const { return FLines; }
 
   // Removes all lines, marks and undo history, without a change event.
@@ -120,6 +122,7 @@ private:
   TSynEditLines FLines{*this};
   TColor FColor = clWindow;
   TSynEditPainter FPainter{*this};
+  TSynEditBookmarks* FBookmarks = new TSynEditBookmarks(*this); // owned as a child
   // True while the document holds no byte above 0x7F, so that its UTF-8 and its code-page bytes are the same.
   // An insertion can only clear it; loading or clearing sets it anew.
   // Set by the const clipboard and drop reader as well.
