@@ -2,21 +2,74 @@
 
 namespace {
 
+using enum TActionKind;
+
 constexpr TActionRow kActions[] = {
-    // name, category, caption, shortcut, hint, image
-    {"FileOpen1", "File", "&Open...", scCtrl | 'O', "Open|Opens an existing file", 0},
-    {"FileSave1", "File", "&Save", scCtrl | 'S', "Save current file", 1},
-    {"FileSaveAs1", "File", "Save &As..", 0, "Save As|Saves the active file with a new name", kNoImage},
-    {"FileNew1", "File", "FileNew1", scCtrl | 'N', "Start new file", 11},
+    // name, kind, category, caption, shortcut, hint, image
+    {"EditCut1", EditCut, "Edit", "Cu&t", scCtrl | 'X', "Cut|Cuts the selection and puts it on the Clipboard", 2},
+    {"EditCopy1", EditCopy, "Edit", "&Copy", scCtrl | 'C', "Copy|Copies the selection and puts it on the Clipboard",
+     3},
+    {"EditPaste1", EditPaste, "Edit", "&Paste", scCtrl | 'V', "Paste|Inserts Clipboard contents", 4},
+    {"EditSelectAll1", EditSelectAll, "Edit", "Select &All", scCtrl | 'A', "Select All|Selects the entire document",
+     kNoImage},
+    {"EditUndo1", EditUndo, "Edit", "&Undo", scCtrl | 'Z', "Undo|Reverts the last action", 5},
+    {"FileOpen1", FileOpen, "File", "&Open...", scCtrl | 'O', "Open|Opens an existing file", 0},
+    {"FileSave1", Action, "File", "&Save", scCtrl | 'S', "Save current file", 1},
+    {"FileSaveAs1", FileSaveAs, "File", "Save &As..", 0, "Save As|Saves the active file with a new name", kNoImage},
+    {"FilePrintSetup1", FilePrintSetup, "File", "Print Set&up...", 0, "Print Setup", 14},
+    {"BrowseURL1", BrowseURL, "Internet", "&Browse Web Site", 0, "Browse URL", kNoImage},
+    {"FileNew1", Action, "File", "FileNew1", scCtrl | 'N', "Start new file", 11},
+    {"FilePrint1", Action, "File", "&Print", scCtrl | 'P', "Print current file", 12},
+    {"ColorSelect1", ColorSelect, "Dialog", "Select &Background Color...", 0, "Color Select", 13},
+    {"SearchFind", Action, "Search", "&Find", scCtrl | 'F', nullptr, 8},
+    {"SearchReplace", Action, "Search", "&Replace", 0, nullptr, 10},
 };
 
 constexpr TMenuItemRow kMenuItems[] = {
-    // menu, menu caption, item, action, own caption, own hint, own image
+    // menu, menu caption, item, action, own caption, own hint, own image, check mark, hidden
     {"File1", "&File", "Open1", "FileOpen1", nullptr, nullptr, kNoImage},
     {"File1", nullptr, "Save1", "FileSave1", nullptr, nullptr, kNoImage},
     {"File1", nullptr, "SaveAs1", "FileSaveAs1", nullptr, nullptr, kNoImage},
+    {"File1", nullptr, "N1", nullptr, "-", nullptr, kNoImage},
+    {"File1", nullptr, "PrintSetup1", "FilePrintSetup1", nullptr, nullptr, kNoImage},
+    {"File1", nullptr, "FilePrint11", "FilePrint1", nullptr, nullptr, kNoImage},
     {"File1", nullptr, "N5", nullptr, "-", nullptr, kNoImage},
     {"File1", nullptr, "Exit1", nullptr, "E&xit", "Exit|Quits the application", 7},
+    {"Search1", "&Search", "Find1", "SearchFind", nullptr, nullptr, kNoImage},
+    {"Search1", nullptr, "SearchReplace1", "SearchReplace", nullptr, nullptr, kNoImage},
+    {"View1", "&View", "Statistics1", nullptr, "&Line Count", nullptr, kNoImage},
+    {"View1", nullptr, "LineNumbers1", nullptr, "Line &Numbers", nullptr, kNoImage, true},
+    {"Edit1", "&Edit", "Cut1", "EditCut1", nullptr, nullptr, kNoImage},
+    {"Edit1", nullptr, "Copy1", "EditCopy1", nullptr, nullptr, kNoImage},
+    {"Edit1", nullptr, "Paste1", "EditPaste1", nullptr, nullptr, kNoImage},
+    {"Edit1", nullptr, "N3", nullptr, "-", nullptr, kNoImage},
+    {"Edit1", nullptr, "SelectAll1", "EditSelectAll1", nullptr, nullptr, kNoImage},
+    {"Edit1", nullptr, "Undo1", "EditUndo1", nullptr, nullptr, kNoImage},
+    {"Help1", "&Help", "SelectColor1", "ColorSelect1", nullptr, nullptr, kNoImage},
+    {"Help1", nullptr, "BrowseURL2", "BrowseURL1", nullptr, nullptr, kNoImage},
+    {"Help1", nullptr, "About1", nullptr, "About", nullptr, kNoImage, false, true},
+};
+
+constexpr TToolButtonRow kToolButtons[] = {
+    {"ToolButton8", "FileNew1"},   {"OpenButton", "FileOpen1"}, {"SaveButton", "FileSave1"},
+    {"ToolButton1", nullptr},      {"ToolButton2", "EditCut1"}, {"ToolButton3", "EditCopy1"},
+    {"ToolButton4", "EditPaste1"},
+};
+
+constexpr TImageRow kToolImages[] = {
+    {0, ":/images/tool/open.svg", "document-open"},
+    {1, ":/images/tool/save.svg", "document-save"},
+    {2, ":/images/tool/cut.svg", "edit-cut"},
+    {3, ":/images/tool/copy.svg", "edit-copy"},
+    {4, ":/images/tool/paste.svg", "edit-paste"},
+    {5, ":/images/tool/undo.svg", "edit-undo"},
+    {7, ":/images/tool/exit.svg", "application-exit"},
+    {8, ":/images/tool/find.svg", "edit-find"},
+    {10, ":/images/tool/replace.svg", "edit-find-replace"},
+    {11, ":/images/tool/new.svg", "document-new"},
+    {12, ":/images/tool/print.svg", "document-print"},
+    {13, ":/images/tool/color.svg", "color-picker"},
+    {14, ":/images/tool/print-setup.svg", "document-page-setup"},
 };
 
 } // namespace
@@ -27,4 +80,12 @@ std::span<const TActionRow> MainActions() {
 
 std::span<const TMenuItemRow> MainMenuItems() {
   return kMenuItems;
+}
+
+std::span<const TToolButtonRow> ToolBarButtons() {
+  return kToolButtons;
+}
+
+std::span<const TImageRow> ToolImageRows() {
+  return kToolImages;
 }

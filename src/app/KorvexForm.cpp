@@ -8,6 +8,7 @@
 #include "platform/editor/SynEdit.h"
 #include "platform/forms/ErrorGuard.h"
 #include "platform/forms/FileNameText.h"
+#include "platform/forms/ShortCutOrder.h"
 #include "ui_KorvexForm.h"
 #include "util/SysUtils.h"
 
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 #include <QSessionManager>
 #include <QStatusBar>
+#include <QToolBar>
 
 namespace {
 
@@ -24,6 +26,7 @@ constexpr const char* kFileFilter = "Text Files|*.ini; *.txt";
 // Where the window opens on a first start; uic keeps only the size of a top-level form.
 constexpr QPoint kDesignPosition(294, 205);
 constexpr int kStatusPanelWidths[] = {120, 50};
+constexpr int kToolButtonWidth = 32;
 
 // Everything up to and including the last folder separator; empty for a bare name.
 std::string FolderPart(const std::string& path) {
@@ -49,9 +52,14 @@ TKorvexForm::TKorvexForm(std::unique_ptr<TDialogProvider> dialogs, const QString
   setCentralWidget(FUi->SynEdit1);
   ApplyKorvexStyles(SynIniSyn1);
   FUi->SynEdit1->SetHighlighter(&SynIniSyn1);
+  BuildImages();
   BuildCommands();
+  BuildToolBar();
   BuildStatusBar();
+  new TShortCutOrder(*this, *FUi->SynEdit1);
   connect(FUi->SynEdit1, &TSynEdit::OnDropFiles, this, &TKorvexForm::SynEdit1DropFiles);
+  connect(FUi->SynEdit1, &TSynEdit::OnGutterClick, this,
+          [this](int line) { RunGuarded(*FDialogs, this, [&] { SynEdit1GutterClick(line); }); });
   if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     connect(application, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
       if (manager.allowsInteraction() && !QueryEndSession())
@@ -81,8 +89,21 @@ QAction* TKorvexForm::MenuItem(const char* name) const {
   return found == FMenuItems.end() ? nullptr : found->second;
 }
 
+QToolBar& TKorvexForm::ToolBar() const {
+  return *FUi->ToolBar1;
+}
+
 QString TKorvexForm::StatusText(int panel) const {
   return FStatusPanels[panel]->text();
+}
+
+void TKorvexForm::BuildImages() {
+  for (const TImageRow& row : ToolImageRows()) {
+    const QIcon own = IconFromSvg(QString::fromLatin1(row.Resource), FToolImages.Size());
+    FToolImages.Set(row.Index, row.ThemeName != nullptr ? QIcon::fromTheme(row.ThemeName, own) : own);
+  }
+  for (int digit = 0; digit <= 9; ++digit)
+    FSynImages.Set(digit, IconFromSvg(QString(":/images/bookmark/%1.svg").arg(digit), FSynImages.Size()));
 }
 
 void TKorvexForm::BuildCommands() {
@@ -90,7 +111,9 @@ void TKorvexForm::BuildCommands() {
     auto* action = new QAction(QString::fromLatin1(row.Caption), this);
     action->setObjectName(row.Name);
     action->setShortcut(ShortCutToKeySequence(row.ShortCut));
-    action->setToolTip(ShortHint(row.Hint));
+    if (row.Hint != nullptr)
+      action->setToolTip(ShortHint(row.Hint));
+    action->setIcon(FToolImages.Icon(row.ImageIndex));
     addAction(action); // reachable by its shortcut even when no menu holds it
     FActions[row.Name] = action;
   }
@@ -109,7 +132,12 @@ void TKorvexForm::BuildCommands() {
       item = menu->addSeparator();
     } else {
       item = menu->addAction(QString::fromLatin1(row.Caption));
-      item->setToolTip(ShortHint(row.Hint));
+      item->setObjectName(row.Name);
+      if (row.Hint != nullptr)
+        item->setToolTip(ShortHint(row.Hint));
+      item->setIcon(FToolImages.Icon(row.ImageIndex));
+      item->setCheckable(row.ShowsCheck);
+      item->setVisible(!row.Hidden);
     }
     FMenuItems[row.Name] = item;
   }
@@ -118,12 +146,33 @@ void TKorvexForm::BuildCommands() {
   Bind("FileSave1", &TKorvexForm::FileSave1Execute);
   Bind("FileSaveAs1", &TKorvexForm::FileSaveAs1Execute);
   Bind("FileNew1", &TKorvexForm::FileNew1Execute);
-  connect(MenuItem("Exit1"), &QAction::triggered, this, [this] { Exit1Click(); });
+  Bind("ColorSelect1", &TKorvexForm::ColorSelect1Execute);
+  Bind("BrowseURL1", &TKorvexForm::BrowseURL1Execute);
+  Bind(MenuItem("Exit1"), &TKorvexForm::Exit1Click);
+  Bind(MenuItem("Statistics1"), &TKorvexForm::Statistics1Click);
+  Bind(MenuItem("LineNumbers1"), &TKorvexForm::LineNumbers1Click);
+  BindEditActions();
 }
 
-template <typename THandler> void TKorvexForm::Bind(const char* actionName, THandler handler) {
-  connect(FActions.at(actionName), &QAction::triggered, this,
+template <typename THandler> void TKorvexForm::Bind(QAction* action, THandler handler) {
+  connect(action, &QAction::triggered, this,
           [this, handler] { RunGuarded(*FDialogs, this, [this, handler] { (this->*handler)(); }); });
+}
+
+void TKorvexForm::BuildToolBar() {
+  QToolBar& toolBar = *FUi->ToolBar1;
+  toolBar.setIconSize(QSize(FToolImages.Size(), FToolImages.Size()));
+  for (const TToolButtonRow& row : ToolBarButtons()) {
+    if (row.Action == nullptr) {
+      toolBar.addSeparator()->setObjectName(row.Name);
+      continue;
+    }
+    QAction* action = FActions.at(row.Action);
+    toolBar.addAction(action);
+    QWidget* button = toolBar.widgetForAction(action);
+    button->setObjectName(row.Name);
+    button->setMinimumWidth(kToolButtonWidth);
+  }
 }
 
 void TKorvexForm::BuildStatusBar() {
@@ -141,6 +190,7 @@ void TKorvexForm::FormCreate(const QStringList& arguments) {
   RunGuarded(*FDialogs, this, [this] { RestorePlacement(); });
   RunGuarded(*FDialogs, this,
              [this] { setWindowTitle(QString::fromLatin1(GetVersionTitle(ExecutablePath()))); });
+  SetBrowseURL1Address(CompanyWebAddress);
   connect(FUi->SynEdit1, &TSynEdit::OnChange, this, &TKorvexForm::EditorChange);
   FFileName = CommandLineFileName(arguments);
   RunGuarded(*FDialogs, this, [this] { LoadDocument(); });

@@ -3,6 +3,7 @@
 
 #include "highlight/SynHighlighterIni.h"
 #include "platform/forms/DialogProvider.h"
+#include "platform/forms/ImageList.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -14,6 +15,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QSessionManager;
+class QToolBar;
 class TSynEdit;
 
 namespace Ui {
@@ -32,6 +34,9 @@ public:
   TSynEdit& Editor() const;
   QAction* Action(const char* name) const;
   QAction* MenuItem(const char* name) const;
+  QToolBar& ToolBar() const;
+  const TImageList& ToolImages() const { return FToolImages; }
+  const TImageList& SynImages() const { return FSynImages; }
   QString StatusText(int panel) const;
   const std::string& FileName() const { return FFileName; }
   bool Modified() const { return FModified; }
@@ -43,9 +48,15 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  void BuildImages();
   void BuildCommands();
+  void BuildToolBar();
   void BuildStatusBar();
-  template <typename THandler> void Bind(const char* actionName, THandler handler);
+  // Runs `handler` through the error guard whenever `action` (an action or a menu item) is triggered.
+  template <typename THandler> void Bind(QAction* action, THandler handler);
+  template <typename THandler> void Bind(const char* actionName, THandler handler) {
+    Bind(Action(actionName), handler);
+  }
 
   void FormCreate(const QStringList& arguments);
   void FormCloseQuery(bool& canClose);
@@ -69,12 +80,32 @@ private:
   void FileNew1Execute();
   void SynEdit1DropFiles(int x, int y, const QStringList& files);
 
+  // The edit actions, served by the editor while it has the focus; their states are brought up to date once
+  // control is back in the event loop, after whatever changed them.
+  void BindEditActions();
+  void EditorFocusChanged(QWidget* now);
+  void ScheduleEditActionsUpdate();
+  void UpdateEditActions();
+  void Statistics1Click();
+  void LineNumbers1Click();
+  void ColorSelect1Execute();
+  void ColorSelect1Accept();
+  void SetBrowseURL1Address(const std::string& address);
+  void BrowseURL1Execute();
+  void SynEdit1GutterClick(int line);
+
   TSynIniSyn SynIniSyn1;
   std::unique_ptr<Ui::KorvexForm> FUi;
   std::unique_ptr<TDialogProvider> FDialogs;
   std::map<std::string, QAction*> FActions;
   std::map<std::string, QAction*> FMenuItems;
   QLabel* FStatusPanels[2] = {};
+  TImageList FToolImages{16};
+  TImageList FSynImages{16};
+  bool FEditorFocused = false;
+  bool FEditActionsUpdateQueued = false;
+  TColor FColorSelect1Color = clBlack; // the colour dialog's, kept from one showing to the next
+  std::string FBrowseURL1Address;
   TFileDialogSetup FFileOpen1Dialog;
   TFileDialogSetup FFileSaveAs1Dialog;
   bool FSessionEndAllowed = false;

@@ -2,6 +2,7 @@
 // modal dialog answered by a script.
 #include "app/KorvexForm.h"
 #include "QtTestSupport.h"
+#include "ScriptedDialogs.h"
 #include "platform/editor/SynEdit.h"
 
 #include <QAction>
@@ -23,14 +24,6 @@ using testing::Return;
 using testing::StrictMock;
 
 namespace {
-
-class TScriptedDialogs : public TDialogProvider {
-public:
-  MOCK_METHOD(TModalAnswer, AskYesNoCancel, (QWidget*, const std::string&), (override));
-  MOCK_METHOD(std::optional<std::string>, OpenFileName, (QWidget*, const TFileDialogSetup&), (override));
-  MOCK_METHOD(std::optional<std::string>, SaveFileName, (QWidget*, const TFileDialogSetup&), (override));
-  MOCK_METHOD(void, ShowError, (QWidget*, const std::string&), (override));
-};
 
 const QString kVersionTitle = "Korvex " KORVEX_VERSION;
 

@@ -6,9 +6,12 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFontDatabase>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -18,9 +21,14 @@ namespace {
 
 constexpr int kTabWidth = 8;
 constexpr int kRightEdge = 80;
-constexpr int kLineNumberMargin = 0;
-constexpr int kMarkMargin = 1;
+// The gutter, left to right: the mark band, then the line numbers while they are shown.
+constexpr int kMarkMargin = 0;
+constexpr int kLineNumberMargin = 1;
 constexpr int kGutterWidth = 30;
+constexpr int kGutterLeftOffset = 16;
+constexpr int kGutterRightOffset = 2;
+constexpr int kGutterDigitCount = 4;
+constexpr int kBookmarkCount = 10;
 
 // Local files carried by a drag from the desktop; empty when anything else is dragged.
 QStringList DroppedFiles(const QMimeData* mimeData) {
@@ -136,9 +144,24 @@ void TSynEdit::ApplyDefaults() {
   setEdgeColumn(kRightEdge);
   setEdgeColor(ToQColor(clSilver));
   // The gutter: a plain band for bookmarks, line numbers off.
-  setMarginWidth(kLineNumberMargin, 0);
+  setMarginType(kMarkMargin, SymbolMargin);
+  setMarginMarkerMask(kMarkMargin, ~SC_MASK_FOLDERS);
+  setMarginType(kLineNumberMargin, NumberMargin);
+  setMarginMarkerMask(kLineNumberMargin, 0);
   setMarginWidth(kMarkMargin, kGutterWidth);
+  setMarginWidth(kLineNumberMargin, 0);
   setMarginsBackgroundColor(ToQColor(clBtnFace));
+  setMarginsForegroundColor(ToQColor(clWindowText));
+  // 11 pixels high on a 96 dpi screen, monospaced so that every number takes the same room.
+  QFont gutterFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  gutterFont.setPointSizeF(8.25);
+  setMarginsFont(gutterFont);
+  for (const int margin : {kMarkMargin, kLineNumberMargin})
+    setMarginSensitivity(margin, true);
+  connect(this, &QsciScintilla::marginClicked, this, [this](int, int line, Qt::KeyboardModifiers) {
+    if (line >= 0 && line < static_cast<int>(SendScintilla(SCI_GETLINECOUNT)))
+      emit OnGutterClick(line);
+  });
   FLines.SetLineBreak(TLineBreak::CrLf);
   FPainter.ApplyStyles();
 }
@@ -260,6 +283,44 @@ bool TSynEdit::viewportEvent(QEvent* event) {
 void TSynEdit::SetColor(TColor color) {
   FColor = color;
   FPainter.ApplyStyles();
+}
+
+bool TSynEdit::CanPaste() const {
+  if (isReadOnly())
+    return false;
+  const QMimeData* clipboard = QApplication::clipboard()->mimeData();
+  return clipboard != nullptr && clipboard->hasText();
+}
+
+void TSynEdit::setReadOnly(bool readOnly) {
+  const bool changed = readOnly != isReadOnly();
+  QsciScintilla::setReadOnly(readOnly);
+  if (changed)
+    emit ReadOnlyChanged();
+}
+
+void TSynEdit::SetShowLineNumbers(bool value) {
+  FShowLineNumbers = value;
+  if (value) {
+    const int digitWidth = static_cast<int>(SendScintilla(SCI_TEXTWIDTH, STYLE_LINENUMBER, "0"));
+    setMarginWidth(kMarkMargin, kGutterLeftOffset);
+    setMarginWidth(kLineNumberMargin, kGutterRightOffset + kGutterRightOffset + kGutterDigitCount * digitWidth);
+  } else {
+    setMarginWidth(kMarkMargin, kGutterWidth);
+    setMarginWidth(kLineNumberMargin, 0);
+  }
+}
+
+int TSynEdit::GutterWidth() const {
+  return marginWidth(kMarkMargin) + marginWidth(kLineNumberMargin);
+}
+
+void TSynEdit::ClearPlainMarks(int line) {
+  const unsigned plainMarks = markersAtLine(line) & ~((1u << kBookmarkCount) - 1);
+  for (int marker = 31; marker >= kBookmarkCount; --marker) {
+    if (plainMarks & (1u << marker))
+      markerDelete(line, marker);
+  }
 }
 
 void TSynEdit::HandleModified(int position) {

@@ -81,6 +81,20 @@ public:
   void undo() override;
   void redo() override;
 
+  // What the window's edit commands ask before offering themselves.
+  bool SelAvail() const { return hasSelectedText(); }
+  // Not read-only, and the clipboard holds text the editor can take.
+  bool CanPaste() const;
+  bool CanUndo() const { return !isReadOnly() && isUndoAvailable(); }
+  void setReadOnly(bool readOnly) override;
+
+  // The gutter: a band for bookmark glyphs, and with line numbers on, a four-digit number field beside it.
+  bool ShowLineNumbers() const { return FShowLineNumbers; }
+  void SetShowLineNumbers(bool value);
+  int GutterWidth() const;
+  // Removes the marks on `line` that are not bookmarks; bookmark n is marker n.
+  void ClearPlainMarks(int line);
+
 signals:
   // After every edit recorded in the undo history, Undo and Redo included; never on load, save or clear.
   // Edits made while one key, mouse or drop event is handled, by one Undo or Redo, or inside one undo block
@@ -88,6 +102,9 @@ signals:
   void OnChange();
   // Local files dropped on the editor, in the order the desktop reported them.
   void OnDropFiles(int x, int y, const QStringList& files);
+  // A click in the gutter beside an existing line.
+  void OnGutterClick(int line);
+  void ReadOnlyChanged();
 
 protected:
   bool event(QEvent* event) override;
@@ -121,6 +138,7 @@ private:
 
   TSynEditLines FLines{*this};
   TColor FColor = clWindow;
+  bool FShowLineNumbers = false;
   TSynEditPainter FPainter{*this};
   TSynEditBookmarks* FBookmarks = new TSynEditBookmarks(*this); // owned as a child
   // True while the document holds no byte above 0x7F, so that its UTF-8 and its code-page bytes are the same.

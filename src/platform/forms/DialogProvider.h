@@ -2,6 +2,8 @@
 // tests can answer them with a script instead of a person.
 #pragma once
 
+#include "platform/core/Graphics.h"
+
 #include <optional>
 #include <string>
 
@@ -27,4 +29,8 @@ public:
   virtual std::optional<std::string> SaveFileName(QWidget* parent, const TFileDialogSetup& setup) = 0;
   // The standard error box: error icon, OK, titled with the application title.
   virtual void ShowError(QWidget* parent, const std::string& message) = 0;
+  // A plain message: no icon, OK, titled with the application title.
+  virtual void ShowMessage(QWidget* parent, const std::string& message) = 0;
+  // The colour dialog opened at `initial`; the chosen colour, or nothing when it was cancelled.
+  virtual std::optional<TColor> SelectColor(QWidget* parent, TColor initial) = 0;
 };

@@ -3,6 +3,9 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/FileNameText.h"
 
+#include <QColorDialog>
+#include <QMessageBox>
+
 namespace {
 
 // "Text Files|*.ini; *.txt" becomes Qt's "Text Files (*.ini *.txt)".
@@ -73,4 +76,19 @@ std::optional<std::string> TQtDialogProvider::SaveFileName(QWidget* parent, cons
 
 void TQtDialogProvider::ShowError(QWidget* parent, const std::string& message) {
   MakeErrorBox(parent, message)->exec();
+}
+
+void TQtDialogProvider::ShowMessage(QWidget* parent, const std::string& message) {
+  QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), FileNameToText(message), QMessageBox::Ok, parent);
+  box.exec();
+}
+
+std::optional<TColor> TQtDialogProvider::SelectColor(QWidget* parent, TColor initial) {
+  // The dialog starts at a colour the user chose before, always a fixed one.
+  const QColor start(ColorRed(initial), ColorGreen(initial), ColorBlue(initial));
+  const QColor chosen = QColorDialog::getColor(start, parent);
+  if (!chosen.isValid())
+    return std::nullopt;
+  return RgbColor(static_cast<uint8_t>(chosen.red()), static_cast<uint8_t>(chosen.green()),
+                  static_cast<uint8_t>(chosen.blue()));
 }

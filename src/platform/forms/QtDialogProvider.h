@@ -1,4 +1,4 @@
-// The dialogs as the user sees them: Qt's message boxes and file dialogs.
+// The dialogs as the user sees them: Qt's message boxes, file dialogs and colour dialog.
 #pragma once
 
 #include "platform/forms/DialogProvider.h"
@@ -14,6 +14,8 @@ public:
   std::optional<std::string> OpenFileName(QWidget* parent, const TFileDialogSetup& setup) override;
   std::optional<std::string> SaveFileName(QWidget* parent, const TFileDialogSetup& setup) override;
   void ShowError(QWidget* parent, const std::string& message) override;
+  void ShowMessage(QWidget* parent, const std::string& message) override;
+  std::optional<TColor> SelectColor(QWidget* parent, TColor initial) override;
 };
 
 // The boxes and dialogs the provider shows, built apart from showing them so that their texts and settings

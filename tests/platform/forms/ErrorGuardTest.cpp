@@ -13,6 +13,8 @@ public:
   std::optional<std::string> OpenFileName(QWidget*, const TFileDialogSetup&) override { return {}; }
   std::optional<std::string> SaveFileName(QWidget*, const TFileDialogSetup&) override { return {}; }
   void ShowError(QWidget*, const std::string& message) override { Errors.push_back(message); }
+  void ShowMessage(QWidget*, const std::string&) override {}
+  std::optional<TColor> SelectColor(QWidget*, TColor) override { return {}; }
 
   std::vector<std::string> Errors;
 };

@@ -1,0 +1,152 @@
+// The main window's edit, View and Help commands, and the editor's gutter click.
+#include "app/ActionTable.h"
+#include "app/KorvexForm.h"
+#include "platform/editor/SynEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+#include <QUrl>
+
+namespace {
+
+bool IsEditKind(TActionKind kind) {
+  switch (kind) {
+  case TActionKind::EditCut:
+  case TActionKind::EditCopy:
+  case TActionKind::EditPaste:
+  case TActionKind::EditSelectAll:
+  case TActionKind::EditUndo:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool EditActionEnabled(TActionKind kind, const TSynEdit& editor) {
+  switch (kind) {
+  case TActionKind::EditCut:
+  case TActionKind::EditCopy:
+    return editor.SelAvail();
+  case TActionKind::EditPaste:
+    return editor.CanPaste();
+  case TActionKind::EditUndo:
+    return editor.CanUndo();
+  default:
+    return true;
+  }
+}
+
+void RunEditAction(TActionKind kind, TSynEdit& editor) {
+  switch (kind) {
+  case TActionKind::EditCut:
+    editor.cut();
+    break;
+  case TActionKind::EditCopy:
+    editor.copy();
+    break;
+  case TActionKind::EditPaste:
+    editor.paste();
+    break;
+  case TActionKind::EditSelectAll:
+    editor.selectAll(true);
+    break;
+  case TActionKind::EditUndo:
+    editor.undo();
+    break;
+  default:
+    break;
+  }
+}
+
+// Only addresses a web browser shows leave the program: the address is a setting, and a local path or another
+// scheme in it must not start whatever the desktop opens such things with. An address without a scheme
+// ("www.example.com") is taken as a web address.
+QUrl WebAddress(const std::string& address) {
+  const QUrl url = QUrl::fromUserInput(QString::fromStdString(address));
+  return url.scheme() == "http" || url.scheme() == "https" ? url : QUrl();
+}
+
+} // namespace
+
+void TKorvexForm::BindEditActions() {
+  for (const TActionRow& row : MainActions()) {
+    if (!IsEditKind(row.Kind))
+      continue;
+    const TActionKind kind = row.Kind;
+    connect(Action(row.Name), &QAction::triggered, this, [this, kind] {
+      if (FEditorFocused)
+        RunEditAction(kind, Editor());
+    });
+  }
+  TSynEdit* editor = &Editor();
+  connect(editor, &QsciScintilla::selectionChanged, this, &TKorvexForm::ScheduleEditActionsUpdate);
+  connect(editor, &QsciScintilla::textChanged, this, &TKorvexForm::ScheduleEditActionsUpdate);
+  connect(editor, &TSynEdit::ReadOnlyChanged, this, &TKorvexForm::ScheduleEditActionsUpdate);
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TKorvexForm::ScheduleEditActionsUpdate);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { EditorFocusChanged(now); });
+  EditorFocusChanged(QApplication::focusWidget());
+  UpdateEditActions();
+}
+
+void TKorvexForm::EditorFocusChanged(QWidget* now) {
+  // Walking the menus with the keyboard gives them the focus for a moment; the editor stays the control the
+  // commands act on.
+  if (qobject_cast<QMenuBar*>(now) != nullptr || qobject_cast<QMenu*>(now) != nullptr)
+    return;
+  FEditorFocused = now == &Editor();
+  ScheduleEditActionsUpdate();
+}
+
+void TKorvexForm::ScheduleEditActionsUpdate() {
+  if (FEditActionsUpdateQueued)
+    return;
+  FEditActionsUpdateQueued = true;
+  QMetaObject::invokeMethod(this, &TKorvexForm::UpdateEditActions, Qt::QueuedConnection);
+}
+
+void TKorvexForm::UpdateEditActions() {
+  FEditActionsUpdateQueued = false;
+  for (const TActionRow& row : MainActions()) {
+    if (IsEditKind(row.Kind))
+      Action(row.Name)->setEnabled(FEditorFocused && EditActionEnabled(row.Kind, Editor()));
+  }
+}
+
+void TKorvexForm::Statistics1Click() {
+  FDialogs->ShowMessage(this, "Line Count: " + std::to_string(Editor().Lines().Count()));
+}
+
+void TKorvexForm::LineNumbers1Click() {
+  // The item is checkable: the menu has already inverted its check mark.
+  Editor().SetShowLineNumbers(MenuItem("LineNumbers1")->isChecked());
+}
+
+void TKorvexForm::ColorSelect1Execute() {
+  if (const auto chosen = FDialogs->SelectColor(this, FColorSelect1Color)) {
+    FColorSelect1Color = *chosen;
+    ColorSelect1Accept();
+  }
+}
+
+void TKorvexForm::ColorSelect1Accept() {
+  Editor().SetColor(FColorSelect1Color);
+}
+
+void TKorvexForm::SetBrowseURL1Address(const std::string& address) {
+  FBrowseURL1Address = address;
+  Action("BrowseURL1")->setEnabled(!address.empty());
+}
+
+void TKorvexForm::BrowseURL1Execute() {
+  // The desktop starts the browser itself, no shell in between; a failure is not reported.
+  if (const QUrl url = WebAddress(FBrowseURL1Address); url.isValid())
+    QDesktopServices::openUrl(url);
+}
+
+void TKorvexForm::SynEdit1GutterClick(int line) {
+  Editor().ClearPlainMarks(line);
+}

@@ -1,0 +1,16 @@
+// The dialogs of the window-side tests: every question and dialog answered by the test's script, none shown.
+#pragma once
+
+#include "platform/forms/DialogProvider.h"
+
+#include <gmock/gmock.h>
+
+class TScriptedDialogs : public TDialogProvider {
+public:
+  MOCK_METHOD(TModalAnswer, AskYesNoCancel, (QWidget*, const std::string&), (override));
+  MOCK_METHOD(std::optional<std::string>, OpenFileName, (QWidget*, const TFileDialogSetup&), (override));
+  MOCK_METHOD(std::optional<std::string>, SaveFileName, (QWidget*, const TFileDialogSetup&), (override));
+  MOCK_METHOD(void, ShowError, (QWidget*, const std::string&), (override));
+  MOCK_METHOD(void, ShowMessage, (QWidget*, const std::string&), (override));
+  MOCK_METHOD(std::optional<TColor>, SelectColor, (QWidget*, TColor), (override));
+};
