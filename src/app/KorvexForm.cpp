@@ -53,6 +53,7 @@ TKorvexForm::TKorvexForm(std::unique_ptr<TDialogProvider> dialogs, const QString
   ApplyKorvexStyles(SynIniSyn1);
   FUi->SynEdit1->SetHighlighter(&SynIniSyn1);
   BuildImages();
+  BuildSearchDialogs();
   BuildCommands();
   BuildToolBar();
   BuildStatusBar();
@@ -146,6 +147,8 @@ void TKorvexForm::BuildCommands() {
   Bind("FileSave1", &TKorvexForm::FileSave1Execute);
   Bind("FileSaveAs1", &TKorvexForm::FileSaveAs1Execute);
   Bind("FileNew1", &TKorvexForm::FileNew1Execute);
+  Bind("SearchFind", &TKorvexForm::SearchFindExecute);
+  Bind("SearchReplace", &TKorvexForm::SearchReplaceExecute);
   Bind("ColorSelect1", &TKorvexForm::ColorSelect1Execute);
   Bind("BrowseURL1", &TKorvexForm::BrowseURL1Execute);
   Bind(MenuItem("Exit1"), &TKorvexForm::Exit1Click);

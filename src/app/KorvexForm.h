@@ -2,6 +2,8 @@
 #pragma once
 
 #include "highlight/SynHighlighterIni.h"
+#include "platform/editor/SynEditSearch.h"
+#include "platform/editor/SynEditSearchReplace.h"
 #include "platform/forms/DialogProvider.h"
 #include "platform/forms/ImageList.h"
 
@@ -16,6 +18,8 @@ class QLabel;
 class QMenu;
 class QSessionManager;
 class QToolBar;
+class TFindDialog;
+class TReplaceDialog;
 class TSynEdit;
 
 namespace Ui {
@@ -40,6 +44,11 @@ public:
   QString StatusText(int panel) const;
   const std::string& FileName() const { return FFileName; }
   bool Modified() const { return FModified; }
+
+  TFindDialog& FindDialog() const { return *FindDialog1; }
+  TReplaceDialog& ReplaceDialog() const { return *ReplaceDialog1; }
+  // The editor's search options for the request a search dialog has just made.
+  static TEditorSearchOptions SearchOptionsFromDialog(const TFindDialog& dialog);
 
   // The desktop session is ending: the same question as closing the window. False refuses the logoff.
   bool QueryEndSession();
@@ -94,7 +103,15 @@ private:
   void BrowseURL1Execute();
   void SynEdit1GutterClick(int line);
 
+  void BuildSearchDialogs();
+  void SearchFindExecute();
+  void SearchReplaceExecute();
+  void FindDialog1Find();
+  void ReplaceDialog1Find();
+  void ReplaceDialog1Replace();
+
   TSynIniSyn SynIniSyn1;
+  TSynEditSearch SynEditSearch1;
   std::unique_ptr<Ui::KorvexForm> FUi;
   std::unique_ptr<TDialogProvider> FDialogs;
   std::map<std::string, QAction*> FActions;
@@ -106,6 +123,8 @@ private:
   bool FEditActionsUpdateQueued = false;
   TColor FColorSelect1Color = clBlack; // the colour dialog's, kept from one showing to the next
   std::string FBrowseURL1Address;
+  TFindDialog* FindDialog1 = nullptr;
+  TReplaceDialog* ReplaceDialog1 = nullptr;
   TFileDialogSetup FFileOpen1Dialog;
   TFileDialogSetup FFileSaveAs1Dialog;
   bool FSessionEndAllowed = false;

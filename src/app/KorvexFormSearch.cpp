@@ -1,0 +1,58 @@
+// The window's share of search and replace: the two modeless dialogs, the find text carried from one to the
+// other, and each request turned into one call of the editor's search.
+#include "app/KorvexForm.h"
+
+#include "platform/editor/SynEdit.h"
+#include "platform/forms/ErrorGuard.h"
+#include "platform/forms/FindDialog.h"
+#include "ui_KorvexForm.h"
+
+void TKorvexForm::BuildSearchDialogs() {
+  FindDialog1 = new TFindDialog(this);
+  ReplaceDialog1 = new TReplaceDialog(this);
+  ReplaceDialog1->SetOptions({frDown, frFindNext});
+  const auto guarded = [this](void (TKorvexForm::*handler)()) {
+    return [this, handler] { RunGuarded(*FDialogs, this, [this, handler] { (this->*handler)(); }); };
+  };
+  connect(FindDialog1, &TFindDialog::OnFind, this, guarded(&TKorvexForm::FindDialog1Find));
+  connect(ReplaceDialog1, &TReplaceDialog::OnFind, this, guarded(&TKorvexForm::ReplaceDialog1Find));
+  connect(ReplaceDialog1, &TReplaceDialog::OnReplace, this, guarded(&TKorvexForm::ReplaceDialog1Replace));
+}
+
+TEditorSearchOptions TKorvexForm::SearchOptionsFromDialog(const TFindDialog& dialog) {
+  const TFindOptions options = dialog.Options();
+  TEditorSearchOptions result;
+  result.Set(soBackwards, !options.Contains(frDown));
+  result.Set(soMatchCase, options.Contains(frMatchCase));
+  result.Set(soWholeWord, options.Contains(frWholeWord));
+  result.Set(soReplace, options.Contains(frReplace));
+  result.Set(soReplaceAll, options.Contains(frReplaceAll));
+  return result;
+}
+
+void TKorvexForm::SearchFindExecute() {
+  if (FindDialog1->FindText().empty())
+    FindDialog1->SetFindText(ReplaceDialog1->FindText());
+  FindDialog1->Execute();
+}
+
+void TKorvexForm::SearchReplaceExecute() {
+  if (ReplaceDialog1->FindText().empty())
+    ReplaceDialog1->SetFindText(FindDialog1->FindText());
+  ReplaceDialog1->Execute();
+}
+
+void TKorvexForm::FindDialog1Find() {
+  FindAndReplace(*FUi->SynEdit1, SynEditSearch1, FindDialog1->FindText(), {},
+                 SearchOptionsFromDialog(*FindDialog1));
+}
+
+void TKorvexForm::ReplaceDialog1Find() {
+  FindAndReplace(*FUi->SynEdit1, SynEditSearch1, ReplaceDialog1->FindText(), {},
+                 SearchOptionsFromDialog(*ReplaceDialog1));
+}
+
+void TKorvexForm::ReplaceDialog1Replace() {
+  FindAndReplace(*FUi->SynEdit1, SynEditSearch1, ReplaceDialog1->FindText(), ReplaceDialog1->ReplaceText(),
+                 SearchOptionsFromDialog(*ReplaceDialog1));
+}

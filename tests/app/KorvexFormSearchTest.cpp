@@ -1,0 +1,178 @@
+// Search and replace in the main window, through its actions and the real modeless dialogs, offscreen.
+#include "app/KorvexForm.h"
+#include "QtTestSupport.h"
+#include "platform/editor/SynEdit.h"
+#include "platform/forms/FindDialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Sci = QsciScintillaBase;
+
+namespace {
+
+// No modal dialog may appear during a search: every call of the provider fails the test.
+class TNoDialogs : public TDialogProvider {
+public:
+  MOCK_METHOD(TModalAnswer, AskYesNoCancel, (QWidget*, const std::string&), (override));
+  MOCK_METHOD(std::optional<std::string>, OpenFileName, (QWidget*, const TFileDialogSetup&), (override));
+  MOCK_METHOD(std::optional<std::string>, SaveFileName, (QWidget*, const TFileDialogSetup&), (override));
+  MOCK_METHOD(void, ShowError, (QWidget*, const std::string&), (override));
+  MOCK_METHOD(void, ShowMessage, (QWidget*, const std::string&), (override));
+  MOCK_METHOD(std::optional<TColor>, SelectColor, (QWidget*, TColor), (override));
+};
+
+class KorvexFormSearch : public testing::Test {
+protected:
+  void SetUp() override {
+    FFolder = fs::temp_directory_path() / ("korvex-search-" + std::to_string(::getpid()));
+    fs::create_directories(FFolder);
+    FOldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(FFolder.string()));
+    FForm = std::make_unique<TKorvexForm>(std::make_unique<testing::StrictMock<TNoDialogs>>(),
+                                          QStringList{"korvex"});
+    FForm->show();
+  }
+  void TearDown() override {
+    FForm.reset();
+    qputenv("XDG_CONFIG_HOME", FOldConfig);
+    fs::remove_all(FFolder);
+  }
+
+  TSynEdit& Editor() { return FForm->Editor(); }
+  void SetText(std::string_view text) {
+    Editor().SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+    Editor().SendScintilla(Sci::SCI_GOTOPOS, 0L);
+  }
+  std::string Selected() {
+    const long start = Editor().SendScintilla(Sci::SCI_GETSELECTIONSTART);
+    const long end = Editor().SendScintilla(Sci::SCI_GETSELECTIONEND);
+    return std::to_string(start) + "-" + std::to_string(end);
+  }
+  static void Click(QWidget& dialog, const char* button) {
+    QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
+  }
+  static void Check(QWidget& dialog, const char* box, bool checked = true) {
+    dialog.findChild<QAbstractButton*>(box)->setChecked(checked);
+  }
+
+  fs::path FFolder;
+  QByteArray FOldConfig;
+  std::unique_ptr<TKorvexForm> FForm;
+};
+
+TEST_F(KorvexFormSearch, FindNextWalksTheHitsDownAndBackUp) {
+  //       0         1         2
+  //       0123456789012345678901234 5
+  SetText("k=1\nkey=2\nmy_key=3\n[key]\n");
+  FForm->Action("SearchFind")->trigger();
+  TFindDialog& find = FForm->FindDialog();
+  ASSERT_TRUE(find.isVisible());
+  EXPECT_FALSE(find.isModal());
+  find.SetFindText("KEY");
+  Check(find, "WholeWordCheck");
+
+  Click(find, "FindNextButton");
+  EXPECT_EQ(Selected(), "4-7");
+  Click(find, "FindNextButton");
+  EXPECT_EQ(Selected(), "20-23") << "my_key is no whole word";
+  Click(find, "FindNextButton");
+  EXPECT_EQ(Selected(), "20-23") << "after the last hit nothing changes";
+  Check(find, "UpRadio");
+  Click(find, "FindNextButton");
+  EXPECT_EQ(Selected(), "20-23") << "reversing finds the same hit again";
+  Click(find, "FindNextButton");
+  EXPECT_EQ(Selected(), "4-7");
+  EXPECT_FALSE(FForm->Modified());
+
+  QTest::keyClicks(&Editor(), "x"); // the editor stays usable beside the open dialog
+  EXPECT_EQ(Editor().Lines().Line(1), "x=2");
+  EXPECT_TRUE(find.isVisible());
+}
+
+TEST_F(KorvexFormSearch, ReplaceAndReplaceAllThenOneUndo) {
+  SetText("a=old\nb=old old\nc=OLD\n");
+  FForm->Action("SearchReplace")->trigger();
+  TReplaceDialog& replace = FForm->ReplaceDialog();
+  replace.SetFindText("old");
+  replace.SetReplaceText("new");
+
+  Click(replace, "ReplaceButton");
+  EXPECT_EQ(Editor().TextBytes(), "a=new\nb=old old\nc=OLD\n") << "the first from the caret, at once";
+  EXPECT_TRUE(FForm->Modified());
+  Click(replace, "FindNextButton");
+  EXPECT_EQ(Selected(), "8-11");
+  Click(replace, "ReplaceButton");
+  EXPECT_EQ(Editor().TextBytes(), "a=new\nb=old new\nc=OLD\n") << "the one after the selected one";
+
+  Editor().SendScintilla(Sci::SCI_GOTOPOS, 0L);
+  Click(replace, "ReplaceAllButton");
+  EXPECT_EQ(Editor().TextBytes(), "a=new\nb=new new\nc=new\n");
+  Editor().undo();
+  EXPECT_EQ(Editor().TextBytes(), "a=new\nb=old new\nc=OLD\n") << "one undo takes back the whole Replace All";
+}
+
+TEST_F(KorvexFormSearch, FindTextIsCarriedOnlyIntoAnEmptyBox) {
+  FForm->Action("SearchFind")->trigger();
+  FForm->FindDialog().SetFindText("first");
+  FForm->Action("SearchReplace")->trigger();
+  EXPECT_EQ(FForm->ReplaceDialog().FindText(), "first");
+
+  FForm->ReplaceDialog().SetFindText("second");
+  FForm->Action("SearchFind")->trigger();
+  EXPECT_EQ(FForm->FindDialog().FindText(), "first");
+  FForm->FindDialog().SetFindText("third");
+  FForm->Action("SearchReplace")->trigger();
+  EXPECT_EQ(FForm->ReplaceDialog().FindText(), "second");
+
+  FForm->FindDialog().SetFindText("");
+  FForm->FindDialog().close();
+  FForm->Action("SearchFind")->trigger();
+  EXPECT_EQ(FForm->FindDialog().FindText(), "second");
+  EXPECT_TRUE(FForm->FindDialog().isVisible());
+}
+
+TEST_F(KorvexFormSearch, NothingFoundChangesNothing) {
+  SetText("abc\n");
+  Editor().SendScintilla(Sci::SCI_SETSEL, 1L, 2L);
+  FForm->Action("SearchReplace")->trigger();
+  FForm->ReplaceDialog().SetFindText("zz");
+  Click(FForm->ReplaceDialog(), "ReplaceAllButton");
+  Click(FForm->ReplaceDialog(), "FindNextButton");
+  EXPECT_EQ(Editor().TextBytes(), "abc\n");
+  EXPECT_EQ(Selected(), "1-2");
+  EXPECT_FALSE(FForm->Modified());
+  EXPECT_TRUE(FForm->ReplaceDialog().isVisible());
+}
+
+struct TOptionsCase {
+  TFindOptions dialog;
+  TEditorSearchOptions editor;
+};
+
+TEST(KorvexFormSearchOptions, FollowTheDialogsOptions) {
+  const TOptionsCase cases[] = {
+      {{frDown, frFindNext}, {}},
+      {{frFindNext}, {soBackwards}},
+      {{frDown, frMatchCase, frWholeWord, frFindNext}, {soMatchCase, soWholeWord}},
+      {{frDown, frReplace}, {soReplace}},
+      {{frDown, frReplaceAll}, {soReplaceAll}},
+      {{frDown, frHideUpDown, frDisableMatchCase, frShowHelp, frHideWholeWord}, {}},
+  };
+  TFindDialog dialog;
+  for (const TOptionsCase& options : cases) {
+    dialog.SetOptions(options.dialog);
+    EXPECT_EQ(TKorvexForm::SearchOptionsFromDialog(dialog), options.editor);
+  }
+}
+
+} // namespace
