@@ -33,6 +33,9 @@ const TDigitKeyCase kDigitKeyCases[] = {
     {"NoKeyCodeFallsBackToTheKey", Qt::Key_5, "5", 0, Qt::ControlModifier, 5},
 };
 
+// CTest lists a case by its name rather than by the bytes of its pointers.
+void PrintTo(const TDigitKeyCase& c, std::ostream* out) { *out << c.name; }
+
 class BookmarkDigitKey : public testing::TestWithParam<TDigitKeyCase> {};
 
 TEST_P(BookmarkDigitKey, FoundFromTheKeysPlace) {

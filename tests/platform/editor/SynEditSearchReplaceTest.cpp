@@ -96,6 +96,9 @@ const TSearchCase kSearchCases[] = {
      std::string_view("x\0y^", 4), 1},
 };
 
+// CTest lists a case by its name rather than by the bytes of its pointers.
+void PrintTo(const TSearchCase& request, std::ostream* out) { *out << request.name; }
+
 class SynEditFindAndReplace : public testing::TestWithParam<TSearchCase> {};
 
 TEST_P(SynEditFindAndReplace, LeavesTextCaretAndSelection) {

@@ -59,6 +59,9 @@ const TMatchCase kMatchCases[] = {
     {"SignsAboveAsciiAreNotWordCharacters", "\xabkey\xbb \x85key\x96", "key", false, true, {1, 7}},
 };
 
+// CTest lists a case by its name rather than by the bytes of its pointers.
+void PrintTo(const TMatchCase& match, std::ostream* out) { *out << match.name; }
+
 class SynEditSearchMatching : public testing::TestWithParam<TMatchCase> {};
 
 TEST_P(SynEditSearchMatching, FindsTheOccurrencesOfTheLine) {
