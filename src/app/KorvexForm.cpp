@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QSessionManager>
 #include <QStatusBar>
 #include <QToolBar>
@@ -149,6 +150,8 @@ void TKorvexForm::BuildCommands() {
   Bind("FileNew1", &TKorvexForm::FileNew1Execute);
   Bind("SearchFind", &TKorvexForm::SearchFindExecute);
   Bind("SearchReplace", &TKorvexForm::SearchReplaceExecute);
+  Bind("FilePrint1", &TKorvexForm::FilePrint1Execute);
+  Bind("FilePrintSetup1", &TKorvexForm::FilePrintSetup1Execute);
   Bind("ColorSelect1", &TKorvexForm::ColorSelect1Execute);
   Bind("BrowseURL1", &TKorvexForm::BrowseURL1Execute);
   Bind(MenuItem("Exit1"), &TKorvexForm::Exit1Click);
@@ -200,6 +203,10 @@ void TKorvexForm::FormCreate(const QStringList& arguments) {
 }
 
 void TKorvexForm::closeEvent(QCloseEvent* event) {
+  // A print job runs inside one of the window's commands and uses its editor's highlighter: the window stays
+  // until the job is over.
+  if (FPrinter.Printing())
+    return event->ignore();
   bool canClose = FSessionEndAllowed;
   if (!canClose)
     RunGuarded(*FDialogs, this, [&] { FormCloseQuery(canClose); });
@@ -322,6 +329,18 @@ void TKorvexForm::FileSaveAs1Accept() {
 
 void TKorvexForm::FileNew1Execute() {
   FUi->SynEdit1->ClearAll();
+}
+
+void TKorvexForm::FilePrint1Execute() {
+  SynEditPrint1.AssignEditor(*FUi->SynEdit1);
+  SynEditPrint1.PrintAll();
+}
+
+// The choice holds for the rest of the run; a cancelled dialog leaves the printer as it was.
+void TKorvexForm::FilePrintSetup1Execute() {
+  std::unique_ptr<QPrinter> chosen = FPrinter.CopyOfCurrent();
+  if (FDialogs->PrinterSetup(this, *chosen))
+    FPrinter.Select(std::move(chosen));
 }
 
 void TKorvexForm::SynEdit1DropFiles(int, int, const QStringList& files) {

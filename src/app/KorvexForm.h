@@ -2,6 +2,8 @@
 #pragma once
 
 #include "highlight/SynHighlighterIni.h"
+#include "platform/editor/Printers.h"
+#include "platform/editor/SynEditPrint.h"
 #include "platform/editor/SynEditSearch.h"
 #include "platform/editor/SynEditSearchReplace.h"
 #include "platform/forms/DialogProvider.h"
@@ -87,6 +89,8 @@ private:
   void FileSaveAs1BeforeExecute();
   void FileSaveAs1Accept();
   void FileNew1Execute();
+  void FilePrint1Execute();
+  void FilePrintSetup1Execute();
   void SynEdit1DropFiles(int x, int y, const QStringList& files);
 
   // The edit actions, served by the editor while it has the focus; their states are brought up to date once
@@ -112,6 +116,8 @@ private:
 
   TSynIniSyn SynIniSyn1;
   TSynEditSearch SynEditSearch1;
+  TPrinter FPrinter;
+  TSynEditPrint SynEditPrint1{FPrinter};
   std::unique_ptr<Ui::KorvexForm> FUi;
   std::unique_ptr<TDialogProvider> FDialogs;
   std::map<std::string, QAction*> FActions;

@@ -1,6 +1,7 @@
 // Search and replace in the main window, through its actions and the real modeless dialogs, offscreen.
 #include "app/KorvexForm.h"
 #include "QtTestSupport.h"
+#include "ScriptedDialogs.h"
 #include "platform/editor/SynEdit.h"
 #include "platform/forms/FindDialog.h"
 
@@ -20,17 +21,6 @@ using Sci = QsciScintillaBase;
 
 namespace {
 
-// No modal dialog may appear during a search: every call of the provider fails the test.
-class TNoDialogs : public TDialogProvider {
-public:
-  MOCK_METHOD(TModalAnswer, AskYesNoCancel, (QWidget*, const std::string&), (override));
-  MOCK_METHOD(std::optional<std::string>, OpenFileName, (QWidget*, const TFileDialogSetup&), (override));
-  MOCK_METHOD(std::optional<std::string>, SaveFileName, (QWidget*, const TFileDialogSetup&), (override));
-  MOCK_METHOD(void, ShowError, (QWidget*, const std::string&), (override));
-  MOCK_METHOD(void, ShowMessage, (QWidget*, const std::string&), (override));
-  MOCK_METHOD(std::optional<TColor>, SelectColor, (QWidget*, TColor), (override));
-};
-
 class KorvexFormSearch : public testing::Test {
 protected:
   void SetUp() override {
@@ -38,7 +28,8 @@ protected:
     fs::create_directories(FFolder);
     FOldConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(FFolder.string()));
-    FForm = std::make_unique<TKorvexForm>(std::make_unique<testing::StrictMock<TNoDialogs>>(),
+    // No modal dialog may appear during a search: a scripted provider with no script fails on any call.
+    FForm = std::make_unique<TKorvexForm>(std::make_unique<testing::StrictMock<TScriptedDialogs>>(),
                                           QStringList{"korvex"});
     FForm->show();
   }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+class QPrinter;
 class QWidget;
 
 enum class TModalAnswer { Yes, No, Cancel };
@@ -27,6 +28,9 @@ public:
   // The chosen file's full path, or nothing when the dialog was cancelled.
   virtual std::optional<std::string> OpenFileName(QWidget* parent, const TFileDialogSetup& setup) = 0;
   virtual std::optional<std::string> SaveFileName(QWidget* parent, const TFileDialogSetup& setup) = 0;
+  // The printer setup dialog, showing `printer` and changing it as the user chooses. True when the user
+  // accepted the choice; on Cancel `printer` may be changed all the same and must be thrown away.
+  virtual bool PrinterSetup(QWidget* parent, QPrinter& printer) = 0;
   // The standard error box: error icon, OK, titled with the application title.
   virtual void ShowError(QWidget* parent, const std::string& message) = 0;
   // A plain message: no icon, OK, titled with the application title.

@@ -5,6 +5,7 @@
 
 #include <QColorDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
 
 namespace {
 
@@ -72,6 +73,14 @@ std::optional<std::string> TQtDialogProvider::OpenFileName(QWidget* parent, cons
 
 std::optional<std::string> TQtDialogProvider::SaveFileName(QWidget* parent, const TFileDialogSetup& setup) {
   return ChosenPath(*MakeFileDialog(parent, setup, QFileDialog::AcceptSave));
+}
+
+bool TQtDialogProvider::PrinterSetup(QWidget* parent, QPrinter& printer) {
+  QPrintDialog dialog(&printer, parent);
+  dialog.setWindowTitle("Print Setup");
+  // The printer and its settings only: every print is of the whole document.
+  dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+  return dialog.exec() == QDialog::Accepted;
 }
 
 void TQtDialogProvider::ShowError(QWidget* parent, const std::string& message) {

@@ -1,4 +1,4 @@
-// The dialogs as the user sees them: Qt's message boxes, file dialogs and colour dialog.
+// The dialogs as the user sees them: Qt's message boxes, file dialogs, printer dialog and colour dialog.
 #pragma once
 
 #include "platform/forms/DialogProvider.h"
@@ -13,6 +13,7 @@ public:
   TModalAnswer AskYesNoCancel(QWidget* parent, const std::string& message) override;
   std::optional<std::string> OpenFileName(QWidget* parent, const TFileDialogSetup& setup) override;
   std::optional<std::string> SaveFileName(QWidget* parent, const TFileDialogSetup& setup) override;
+  bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
   void ShowError(QWidget* parent, const std::string& message) override;
   void ShowMessage(QWidget* parent, const std::string& message) override;
   std::optional<TColor> SelectColor(QWidget* parent, TColor initial) override;

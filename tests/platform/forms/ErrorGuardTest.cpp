@@ -12,6 +12,7 @@ public:
   TModalAnswer AskYesNoCancel(QWidget*, const std::string&) override { return TModalAnswer::Cancel; }
   std::optional<std::string> OpenFileName(QWidget*, const TFileDialogSetup&) override { return {}; }
   std::optional<std::string> SaveFileName(QWidget*, const TFileDialogSetup&) override { return {}; }
+  bool PrinterSetup(QWidget*, QPrinter&) override { return false; }
   void ShowError(QWidget*, const std::string& message) override { Errors.push_back(message); }
   void ShowMessage(QWidget*, const std::string&) override {}
   std::optional<TColor> SelectColor(QWidget*, TColor) override { return {}; }

@@ -1,0 +1,204 @@
+// Print and Print Setup as a user meets them: printing to PDF files chosen through a scripted printer setup,
+// one job at a time, no printer at all, and Ctrl+P through the machine's own print system.
+#include "CupsPdfQueue.h"
+#include "PdfTools.h"
+#include "ScriptedDialogs.h"
+#include "app/KorvexForm.h"
+#include "platform/editor/SynEdit.h"
+
+#include <QAction>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using testing::_;
+using testing::AnyNumber;
+using testing::Contains;
+using testing::ElementsAreArray;
+using testing::Invoke;
+using testing::StrictMock;
+
+namespace {
+
+std::string NumberedLines(int count) {
+  std::string text;
+  for (int index = 1; index <= count; ++index)
+    text += "key" + std::to_string(1000 + index) + "=" + std::to_string(index) + "\n";
+  return text;
+}
+
+std::vector<std::string> NumberedWords(int count) {
+  std::vector<std::string> words;
+  for (int index = 1; index <= count; ++index)
+    words.push_back("key" + std::to_string(1000 + index) + "=" + std::to_string(index));
+  return words;
+}
+
+void PickPdf(QPrinter& printer, const std::string& path) {
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(path));
+}
+
+// The scripted printer setup: picks a PDF file as the printer, then answers OK or Cancel.
+auto ChoosePdf(const std::string& path, bool accept) {
+  return Invoke([path, accept](QWidget*, QPrinter& printer) {
+    PickPdf(printer, path);
+    return accept;
+  });
+}
+
+class KorvexFormPrint : public testing::Test {
+public:
+  void SetUp() override {
+    FFolder = fs::temp_directory_path() / ("korvex-form-print-" + std::to_string(::getpid()));
+    fs::create_directories(FFolder / "config");
+    FOldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((FFolder / "config").string()));
+  }
+  void TearDown() override {
+    FForm.reset();
+    qputenv("XDG_CONFIG_HOME", FOldConfig);
+    fs::remove_all(FFolder);
+  }
+
+  // The window with `text` as its document.
+  TKorvexForm& MakeForm(const std::string& text) {
+    const std::string path = PathOf("doc.ini");
+    std::ofstream(path, std::ios::binary) << text;
+    auto dialogs = std::make_unique<StrictMock<TScriptedDialogs>>();
+    FDialogs = dialogs.get();
+    FForm = std::make_unique<TKorvexForm>(std::move(dialogs),
+                                          QStringList{"korvex", QString::fromStdString(path)});
+    return *FForm;
+  }
+
+  std::string PathOf(const std::string& name) const { return (FFolder / name).string(); }
+  void Trigger(const char* action) { FForm->Action(action)->trigger(); }
+
+  fs::path FFolder;
+  QByteArray FOldConfig;
+  StrictMock<TScriptedDialogs>* FDialogs = nullptr;
+  std::unique_ptr<TKorvexForm> FForm;
+};
+
+TEST_F(KorvexFormPrint, PrintSetupChoosesThePrinterOfLaterPrintsAndCancelChangesNothing) {
+  MakeForm("[first]\nkey=1\n");
+  EXPECT_CALL(*FDialogs, PrinterSetup(_, _)).WillOnce(ChoosePdf(PathOf("a.pdf"), true));
+  Trigger("FilePrintSetup1");
+  Trigger("FilePrint1");
+  EXPECT_THAT(PdfWordTexts(PathOf("a.pdf")), ElementsAreArray({"[first]", "key=1"}));
+
+  EXPECT_CALL(*FDialogs, PrinterSetup(_, _))
+      .WillOnce(Invoke([&](QWidget*, QPrinter& printer) {
+        EXPECT_EQ(printer.outputFileName().toStdString(), PathOf("a.pdf"))
+            << "the dialog shows the current printer";
+        PickPdf(printer, PathOf("b.pdf"));
+        return false;
+      }))
+      .WillOnce(ChoosePdf(PathOf("b.pdf"), true));
+  Trigger("FilePrintSetup1");
+  fs::remove(PathOf("a.pdf"));
+  Trigger("FilePrint1");
+  EXPECT_TRUE(fs::exists(PathOf("a.pdf"))) << "Cancel kept the printer";
+  EXPECT_FALSE(fs::exists(PathOf("b.pdf")));
+
+  Trigger("FilePrintSetup1");
+  Trigger("FilePrint1");
+  EXPECT_THAT(PdfWordTexts(PathOf("b.pdf")), ElementsAreArray({"[first]", "key=1"}));
+}
+
+TEST_F(KorvexFormPrint, PrintOrPrintSetupWhileAJobRunsIsRefusedAndTheJobCompletes) {
+  TKorvexForm& form = MakeForm(NumberedLines(200));
+  form.show();
+  EXPECT_CALL(*FDialogs, PrinterSetup(_, _))
+      .WillOnce(ChoosePdf(PathOf("a.pdf"), true))
+      .WillOnce(ChoosePdf(PathOf("b.pdf"), true));
+  Trigger("FilePrintSetup1");
+  EXPECT_CALL(*FDialogs, ShowError(_, "Printing in progress.")).Times(2);
+  bool triedDuringTheJob = false;
+  QTimer::singleShot(0, [&] {
+    QTest::keyClicks(&form.Editor(), "typed=meanwhile");
+    Trigger("FilePrint1");
+    Trigger("FilePrintSetup1");
+    EXPECT_FALSE(form.close()) << "the window stays while its job runs";
+    triedDuringTheJob = true;
+  });
+  Trigger("FilePrint1");
+  EXPECT_TRUE(triedDuringTheJob);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_THAT(PdfWordTexts(PathOf("a.pdf")), ElementsAreArray(NumberedWords(200)));
+  EXPECT_FALSE(fs::exists(PathOf("b.pdf")));
+
+  fs::remove(PathOf("a.pdf"));
+  Trigger("FilePrint1");
+  EXPECT_THAT(PdfWordTexts(PathOf("a.pdf")), Contains("typed=meanwhilekey1001=1"))
+      << "the next print takes the edits, on the same printer";
+}
+
+TEST_F(KorvexFormPrint, NoPrinterShowsTheErrorAndTheProgramGoesOn) {
+  // The print system is asked for the first time in this process: point it where no scheduler listens.
+  qputenv("CUPS_SERVER", QByteArray::fromStdString(PathOf("no-scheduler.sock")));
+  struct TRestore {
+    ~TRestore() { qunsetenv("CUPS_SERVER"); }
+  } restore;
+  if (!QPrinterInfo::availablePrinterNames().isEmpty())
+    GTEST_SKIP() << "this process already knows a printer";
+  TKorvexForm& form = MakeForm("k=v\n");
+  EXPECT_CALL(*FDialogs, ShowError(_, "There is no default printer currently selected."));
+  Trigger("FilePrint1");
+  QTest::keyClicks(&form.Editor(), "x");
+  EXPECT_EQ(std::string(form.Editor().TextBytes()), "xk=v\n");
+}
+
+// The whole way a user prints: Ctrl+P in the window, a job in the print system, a PDF from its PDF printer.
+TEST_F(KorvexFormPrint, CtrlPPrintsThroughThePrintSystemAndPrintSetupChoosesAnotherPrinter) {
+  TCupsPdfQueue first;
+  TCupsPdfQueue second;
+  if (auto failure = SetUpCupsPdfQueue("korvexpdf", true, first))
+    GTEST_SKIP() << *failure;
+  if (auto failure = SetUpCupsPdfQueue("korvexpdfb", false, second))
+    GTEST_SKIP() << *failure;
+
+  TKorvexForm& form = MakeForm("; the settings\n[section]\n" + NumberedLines(120));
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  form.Editor().setFocus();
+  QTest::keyClick(&form.Editor(), Qt::Key_P, Qt::ControlModifier);
+
+  const std::vector<std::string> printed = FinishedPdfs(first);
+  ASSERT_EQ(printed.size(), 1u);
+  std::vector<std::string> expected{";", "the", "settings", "[section]"};
+  for (const std::string& word : NumberedWords(120))
+    expected.push_back(word);
+  EXPECT_THAT(PdfWordTexts(printed[0]), ElementsAreArray(expected));
+  EXPECT_GE(std::stoi(PdfInfo(printed[0], "Pages")), 2);
+  EXPECT_THAT(PdfFonts(printed[0]), Contains(testing::HasSubstr("Italic")));
+  const std::vector<TPdfPage> pages = PdfPages(printed[0]);
+  ASSERT_FALSE(pages.empty());
+  ASSERT_FALSE(pages[0].Words.empty());
+  // The print system's filters rewrite the fonts, and their boxes with them, by a fraction of a millimetre.
+  EXPECT_NEAR(pages[0].Words[0].XMin, 25 * kPointsPerMm, 1.5);
+  EXPECT_NEAR(pages[0].Words[0].YMin, 25 * kPointsPerMm, 1.5);
+
+  EXPECT_CALL(*FDialogs, PrinterSetup(_, _)).WillOnce(Invoke([&](QWidget*, QPrinter& printer) {
+    EXPECT_EQ(printer.printerName().toLower().toStdString(), first.Name)
+        << "the default printer is the current one";
+    printer.setPrinterName(QString::fromStdString(second.Name));
+    return true;
+  }));
+  Trigger("FilePrintSetup1");
+  QTest::keyClick(&form.Editor(), Qt::Key_P, Qt::ControlModifier);
+  const std::vector<std::string> chosen = FinishedPdfs(second);
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_THAT(PdfWordTexts(chosen[0]), ElementsAreArray(expected));
+  EXPECT_EQ(FinishedPdfs(first).size(), 1u) << "nothing more on the first printer";
+}
+
+} // namespace
