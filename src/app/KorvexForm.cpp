@@ -104,8 +104,12 @@ void TKorvexForm::BuildImages() {
     const QIcon own = IconFromSvg(QString::fromLatin1(row.Resource), FToolImages.Size());
     FToolImages.Set(row.Index, row.ThemeName != nullptr ? QIcon::fromTheme(row.ThemeName, own) : own);
   }
-  for (int digit = 0; digit <= 9; ++digit)
+  std::array<QImage, TSynEditBookmarks::kCount> bookmarkImages;
+  for (int digit = 0; digit < TSynEditBookmarks::kCount; ++digit) {
     FSynImages.Set(digit, IconFromSvg(QString(":/images/bookmark/%1.svg").arg(digit), FSynImages.Size()));
+    bookmarkImages[static_cast<size_t>(digit)] = FSynImages.Pixmap(digit).toImage();
+  }
+  FUi->SynEdit1->Bookmarks().SetImages(bookmarkImages);
 }
 
 void TKorvexForm::BuildCommands() {

@@ -84,7 +84,8 @@ void TKorvexForm::BindEditActions() {
   }
   TSynEdit* editor = &Editor();
   connect(editor, &QsciScintilla::selectionChanged, this, &TKorvexForm::ScheduleEditActionsUpdate);
-  connect(editor, &QsciScintilla::textChanged, this, &TKorvexForm::ScheduleEditActionsUpdate);
+  connect(editor, &TSynEdit::OnChange, this, &TKorvexForm::ScheduleEditActionsUpdate);
+  connect(editor, &TSynEdit::UndoHistoryCleared, this, &TKorvexForm::ScheduleEditActionsUpdate);
   connect(editor, &TSynEdit::ReadOnlyChanged, this, &TKorvexForm::ScheduleEditActionsUpdate);
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TKorvexForm::ScheduleEditActionsUpdate);
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { EditorFocusChanged(now); });

@@ -1,5 +1,8 @@
 // Program entry: start-up in the order the editor relies on.
+#include "about/QuickAbout.h"
 #include "app/KorvexForm.h"
+#include "platform/core/ExecutablePath.h"
+#include "platform/forms/ImageList.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/QtDialogProvider.h"
 #include "util/SysUtils.h"
@@ -18,7 +21,12 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationDomain("maltrice.com");
   QApplication::setDesktopFileName(KORVEX_APP_ID);
   SetApplicationTitle("RedEdavav");
+  // The product picture: every window's icon, and the About box's picture.
+  QApplication::setWindowIcon(IconFromSvg(":/images/korvex.svg", 32));
   TKorvexForm korvexForm(std::make_unique<TQtDialogProvider>(), QApplication::arguments());
+  TQtDialogProvider aboutDialogs;
+  TAboutForm aboutForm(aboutDialogs, ExecutablePath(), &korvexForm);
+  HookAboutBox(aboutForm, *korvexForm.MenuItem("About1"));
   korvexForm.show();
   return application.exec();
 }

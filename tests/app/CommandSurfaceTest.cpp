@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -179,4 +180,260 @@ TEST_F(CommandSurface, ImageListsHoldTheProjectsOwnArt) {
   EXPECT_NE(FForm->SynImages().Pixmap(1).toImage(), FForm->SynImages().Pixmap(7).toImage());
 }
 
+// Keys pressed in the editor, as a user presses them: what happened to the text and the clipboard, and which
+// window command ran. The editor holds "abc" with the caret at its end, "b" selected where the row says so.
+struct TKeyCase {
+  const char* name;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  bool selectB;
+  const char* clipboard;
+  const char* text;
+  const char* clipboardAfter;
+  const char* command; // the window action that ran, "" for none
+};
+
+void PrintTo(const TKeyCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class CommandSurfaceKeys : public CommandSurface, public testing::WithParamInterface<TKeyCase> {};
+
+TEST_P(CommandSurfaceKeys, GoToTheWindowFirstAndThenToTheEditor) {
+  const TKeyCase& c = GetParam();
+  MakeShownForm();
+  QApplication::clipboard()->setText(c.clipboard);
+  SetText("abc");
+  if (c.selectB)
+    Editor().setSelection(0, 1, 0, 2);
+  else
+    Editor().setCursorPosition(0, 3);
+  Settle();
+  QStringList ran;
+  for (QAction* action : FForm->actions())
+    QObject::connect(action, &QAction::triggered, FForm.get(), [&ran, action] { ran << action->objectName(); });
+
+  QTest::keyClick(&Editor(), c.key, c.modifiers);
+  Settle();
+
+  EXPECT_EQ(EditorText(), c.text);
+  EXPECT_EQ(QApplication::clipboard()->text(), c.clipboardAfter);
+  EXPECT_EQ(ran.join(","), c.command);
+  EXPECT_EQ(QApplication::focusWidget(), &Editor());
+}
+
+const TKeyCase kKeyCases[] = {
+    {"CutWithoutSelection", Qt::Key_X, Qt::ControlModifier, false, "clip", "abc", "clip", ""},
+    {"CutSelection", Qt::Key_X, Qt::ControlModifier, true, "clip", "ac", "b", "EditCut1"},
+    {"CopyWithoutSelection", Qt::Key_C, Qt::ControlModifier, false, "clip", "abc", "clip", ""},
+    {"CopySelection", Qt::Key_C, Qt::ControlModifier, true, "clip", "abc", "b", "EditCopy1"},
+    {"PasteClipboard", Qt::Key_V, Qt::ControlModifier, true, "clip", "aclipc", "clip", "EditPaste1"},
+    {"PasteEmptyClipboard", Qt::Key_V, Qt::ControlModifier, true, "", "abc", "", ""},
+    {"UndoWithoutHistory", Qt::Key_Z, Qt::ControlModifier, false, "", "abc", "", ""},
+    {"NewInsteadOfInsertLine", Qt::Key_N, Qt::ControlModifier, false, "", "", "", "FileNew1"},
+    {"TabInsertsNothing", Qt::Key_Tab, Qt::NoModifier, false, "", "abc", "", ""},
+    {"BackTabInsertsNothing", Qt::Key_Backtab, Qt::ShiftModifier, false, "", "abc", "", ""},
+    {"PlainLetterTyped", Qt::Key_X, Qt::NoModifier, true, "", "axc", "", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, CommandSurfaceKeys, testing::ValuesIn(kKeyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandSurface, SelectAllAndUndoKeysRunTheEditCommands) {
+  MakeShownForm();
+  QTest::keyClicks(&Editor(), "ab");
+  Settle();
+  QTest::keyClick(&Editor(), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(Editor().selectedText(), "ab");
+  QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(EditorText(), "");
+}
+
+TEST_F(CommandSurface, OpenShortCutRunsTheOpenCommand) {
+  MakeShownForm();
+  EXPECT_CALL(*FDialogs, OpenFileName(_, _)).WillOnce(Return(std::nullopt));
+  QTest::keyClick(&Editor(), Qt::Key_O, Qt::ControlModifier);
+}
+
+// The edit commands' states, one row per situation of the editor.
+struct TEnablingCase {
+  const char* name;
+  bool selection;
+  bool clipboardText;
+  bool typed; // something to undo
+  bool readOnly;
+  bool editorFocused;
+  bool cut, copy, paste, selectAll, undo;
+};
+
+void PrintTo(const TEnablingCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class CommandSurfaceEnabling : public CommandSurface, public testing::WithParamInterface<TEnablingCase> {};
+
+TEST_P(CommandSurfaceEnabling, FollowTheEditor) {
+  const TEnablingCase& c = GetParam();
+  MakeShownForm();
+  if (c.typed)
+    QTest::keyClicks(&Editor(), "abc");
+  else
+    SetText("abc");
+  if (c.selection)
+    Editor().setSelection(0, 0, 0, 2);
+  if (c.clipboardText)
+    QApplication::clipboard()->setText("clip");
+  Editor().setReadOnly(c.readOnly);
+  // A modeless window of the program, such as a search dialog, taking the focus from the editor.
+  QLineEdit other;
+  if (!c.editorFocused) {
+    other.show();
+    other.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+    other.setFocus();
+  }
+  Settle();
+
+  EXPECT_EQ(Enabled("EditCut1"), c.cut);
+  EXPECT_EQ(Enabled("EditCopy1"), c.copy);
+  EXPECT_EQ(Enabled("EditPaste1"), c.paste);
+  EXPECT_EQ(Enabled("EditSelectAll1"), c.selectAll);
+  EXPECT_EQ(Enabled("EditUndo1"), c.undo);
+}
+
+const TEnablingCase kEnablingCases[] = {
+    // name, selection, clipboard, typed, read-only, focused -> cut, copy, paste, select all, undo
+    {"Nothing", false, false, false, false, true, false, false, false, true, false},
+    {"Selection", true, false, false, false, true, true, true, false, true, false},
+    {"ClipboardText", false, true, false, false, true, false, false, true, true, false},
+    {"Typed", false, false, true, false, true, false, false, false, true, true},
+    {"ReadOnly", true, true, true, true, true, true, true, false, true, false},
+    {"EverythingButFocus", true, true, true, false, false, false, false, false, false, false},
+    {"Everything", true, true, true, false, true, true, true, true, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(States, CommandSurfaceEnabling, testing::ValuesIn(kEnablingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandSurface, EditStatesFollowChangesAsTheyHappen) {
+  MakeShownForm();
+  EXPECT_FALSE(Enabled("EditUndo1"));
+  QTest::keyClicks(&Editor(), "ab");
+  Settle();
+  EXPECT_TRUE(Enabled("EditUndo1"));
+  FForm->Action("FileNew1")->trigger(); // a new document has no history
+  Settle();
+  EXPECT_FALSE(Enabled("EditUndo1"));
+  QApplication::clipboard()->setText("x");
+  Settle();
+  EXPECT_TRUE(Enabled("EditPaste1"));
+  QApplication::clipboard()->clear();
+  Settle();
+  EXPECT_FALSE(Enabled("EditPaste1"));
+}
+
+TEST_F(CommandSurface, LineCountOfTheEditorsLines) {
+  MakeForm();
+  EXPECT_CALL(*FDialogs, ShowMessage(_, "Line Count: 0"));
+  FForm->MenuItem("Statistics1")->trigger();
+  SetText("a\r\nb\r\nc");
+  EXPECT_CALL(*FDialogs, ShowMessage(_, "Line Count: 3"));
+  FForm->MenuItem("Statistics1")->trigger();
+}
+
+TEST_F(CommandSurface, LineNumbersWidenTheGutterAndToggleBack) {
+  MakeForm();
+  QAction* lineNumbers = FForm->MenuItem("LineNumbers1");
+  EXPECT_EQ(Editor().GutterWidth(), 30);
+  lineNumbers->trigger();
+  EXPECT_TRUE(lineNumbers->isChecked());
+  EXPECT_TRUE(Editor().ShowLineNumbers());
+  const long digits =
+      Editor().SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, QsciScintillaBase::STYLE_LINENUMBER, "0000");
+  EXPECT_GT(digits, 0);
+  EXPECT_EQ(Editor().GutterWidth(), 16 + 2 + 2 + digits);
+  lineNumbers->trigger();
+  EXPECT_FALSE(lineNumbers->isChecked());
+  EXPECT_FALSE(Editor().ShowLineNumbers());
+  EXPECT_EQ(Editor().GutterWidth(), 30);
+}
+
+TEST_F(CommandSurface, BackgroundColourDialogStartsAtTheLastAcceptedColour) {
+  MakeForm();
+  const TColor paper = Editor().Color();
+  const TColor chosen = RgbColor(0x12, 0x34, 0x56);
+  testing::InSequence order;
+  EXPECT_CALL(*FDialogs, SelectColor(_, clBlack)).WillOnce(Return(std::nullopt));
+  EXPECT_CALL(*FDialogs, SelectColor(_, clBlack)).WillOnce(Return(chosen));
+  EXPECT_CALL(*FDialogs, SelectColor(_, chosen)).WillOnce(Return(std::nullopt));
+
+  FForm->Action("ColorSelect1")->trigger();
+  EXPECT_EQ(Editor().Color(), paper) << "cancelled";
+  FForm->Action("ColorSelect1")->trigger();
+  EXPECT_EQ(Editor().Color(), chosen);
+  EXPECT_EQ(Editor().SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_DEFAULT),
+            0x563412);
+  FForm->Action("ColorSelect1")->trigger();
+  EXPECT_EQ(Editor().Color(), chosen) << "cancelled again";
+}
+
+// Records the addresses the desktop is asked to open, instead of opening them.
+class TUrlRecorder : public QObject {
+  Q_OBJECT
+
+public:
+  TUrlRecorder() {
+    for (const char* scheme : {"http", "https", "file", "mailto"})
+      QDesktopServices::setUrlHandler(scheme, this, "Open");
+  }
+  ~TUrlRecorder() override {
+    for (const char* scheme : {"http", "https", "file", "mailto"})
+      QDesktopServices::unsetUrlHandler(scheme);
+  }
+
+  QStringList Opened;
+
+public slots:
+  void Open(const QUrl& url) { Opened << url.toString(); }
+};
+
+TEST_F(CommandSurface, BrowseWebSiteOpensOnlyWebAddresses) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://www.maltrice.com/", "https://www.maltrice.com/"},
+      {"www.maltrice.com", "http://www.maltrice.com"},
+      {"file:///bin/sh", ""},
+      {"/usr/bin/env", ""},
+      {"mailto:a@b.c", ""},
+  };
+  for (const auto& [address, opened] : cases) {
+    SCOPED_TRACE(address);
+    CompanyWebAddress = address;
+    MakeForm();
+    TUrlRecorder recorder;
+    ASSERT_TRUE(Enabled("BrowseURL1"));
+    FForm->Action("BrowseURL1")->trigger();
+    EXPECT_EQ(recorder.Opened.join(","), opened);
+  }
+  CompanyWebAddress.clear();
+  MakeForm();
+  EXPECT_FALSE(Enabled("BrowseURL1")) << "greyed out without an address";
+}
+
+TEST_F(CommandSurface, GutterClickRemovesPlainMarksAndKeepsBookmarks) {
+  MakeShownForm();
+  SetText("a\nb\nc\n");
+  Editor().markerDefine(QsciScintilla::Circle, 3);
+  Editor().markerDefine(QsciScintilla::Circle, 12);
+  Editor().markerAdd(1, 3);
+  Editor().markerAdd(1, 12);
+  Editor().markerAdd(2, 12);
+  const int y = static_cast<int>(Editor().SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL,
+                                                        Editor().positionFromLineIndex(1, 0)));
+  QTest::mouseClick(Editor().viewport(), Qt::LeftButton, {}, QPoint(5, y + 2));
+  EXPECT_EQ(Editor().markersAtLine(1), 1u << 3) << "the bookmark stays, the plain mark goes";
+  EXPECT_EQ(Editor().markersAtLine(2), 1u << 12) << "another line is not touched";
+}
+
 } // namespace
+
+#include "CommandSurfaceTest.moc"

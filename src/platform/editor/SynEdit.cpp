@@ -28,7 +28,6 @@ constexpr int kGutterWidth = 30;
 constexpr int kGutterLeftOffset = 16;
 constexpr int kGutterRightOffset = 2;
 constexpr int kGutterDigitCount = 4;
-constexpr int kBookmarkCount = 10;
 
 // Local files carried by a drag from the desktop; empty when anything else is dragged.
 QStringList DroppedFiles(const QMimeData* mimeData) {
@@ -289,7 +288,7 @@ bool TSynEdit::CanPaste() const {
   if (isReadOnly())
     return false;
   const QMimeData* clipboard = QApplication::clipboard()->mimeData();
-  return clipboard != nullptr && clipboard->hasText();
+  return clipboard != nullptr && clipboard->hasText() && !clipboard->text().isEmpty();
 }
 
 void TSynEdit::setReadOnly(bool readOnly) {
@@ -302,9 +301,11 @@ void TSynEdit::setReadOnly(bool readOnly) {
 void TSynEdit::SetShowLineNumbers(bool value) {
   FShowLineNumbers = value;
   if (value) {
-    const int digitWidth = static_cast<int>(SendScintilla(SCI_TEXTWIDTH, STYLE_LINENUMBER, "0"));
+    // Four digits of the gutter font, measured together: its characters need not be whole pixels wide.
+    const std::string digits(kGutterDigitCount, '0');
+    const int digitsWidth = static_cast<int>(SendScintilla(SCI_TEXTWIDTH, STYLE_LINENUMBER, digits.c_str()));
     setMarginWidth(kMarkMargin, kGutterLeftOffset);
-    setMarginWidth(kLineNumberMargin, kGutterRightOffset + kGutterRightOffset + kGutterDigitCount * digitWidth);
+    setMarginWidth(kLineNumberMargin, kGutterRightOffset + kGutterRightOffset + digitsWidth);
   } else {
     setMarginWidth(kMarkMargin, kGutterWidth);
     setMarginWidth(kLineNumberMargin, 0);
@@ -316,8 +317,9 @@ int TSynEdit::GutterWidth() const {
 }
 
 void TSynEdit::ClearPlainMarks(int line) {
-  const unsigned plainMarks = markersAtLine(line) & ~((1u << kBookmarkCount) - 1);
-  for (int marker = 31; marker >= kBookmarkCount; --marker) {
+  constexpr int bookmarks = TSynEditBookmarks::kCount;
+  const unsigned plainMarks = markersAtLine(line) & ~((1u << bookmarks) - 1);
+  for (int marker = 31; marker >= bookmarks; --marker) {
     if (plainMarks & (1u << marker))
       markerDelete(line, marker);
   }
@@ -426,6 +428,7 @@ void TSynEdit::ReplaceTextSilently(std::string_view text) {
   SendScintilla(SCI_SETEMPTYSELECTION, 0L);
   SendScintilla(SCI_SETFIRSTVISIBLELINE, 0L);
   SendScintilla(SCI_SETXOFFSET, 0L);
+  emit UndoHistoryCleared();
 }
 
 void TSynEdit::paintEvent(QPaintEvent* event) {

@@ -83,7 +83,7 @@ public:
 
   // What the window's edit commands ask before offering themselves.
   bool SelAvail() const { return hasSelectedText(); }
-  // Not read-only, and the clipboard holds text the editor can take.
+  // Not read-only, and the clipboard holds some text.
   bool CanPaste() const;
   bool CanUndo() const { return !isReadOnly() && isUndoAvailable(); }
   void setReadOnly(bool readOnly) override;
@@ -105,6 +105,8 @@ signals:
   // A click in the gutter beside an existing line.
   void OnGutterClick(int line);
   void ReadOnlyChanged();
+  // A load or a clear replaced the text and emptied the undo history; no change event is sent for it.
+  void UndoHistoryCleared();
 
 protected:
   bool event(QEvent* event) override;
