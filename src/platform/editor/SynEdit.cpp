@@ -161,6 +161,8 @@ void TSynEdit::ApplyDefaults() {
     if (line >= 0 && line < static_cast<int>(SendScintilla(SCI_GETLINECOUNT)))
       emit OnGutterClick(line);
   });
+  // The keys are ours (keyPressEvent): none of the engine's own bindings may answer a key the table lacks.
+  SendScintilla(SCI_CLEARALLCMDKEYS);
   FLines.SetLineBreak(TLineBreak::CrLf);
   FPainter.ApplyStyles();
 }
@@ -353,6 +355,18 @@ QString TSynEdit::InCodePage(const QString& text) const {
 }
 
 void TSynEdit::keyPressEvent(QKeyEvent* event) {
+  if (const std::optional<TSynEditorCommand> command = FindKeystroke(event->key(), event->modifiers())) {
+    ExecuteCommand(*this, *command);
+    event->accept();
+    return;
+  }
+  // Any other key with Ctrl or with Alt is no editor key and types nothing; Ctrl with Alt together is how
+  // some keyboards type a character (AltGr) and goes on.
+  const Qt::KeyboardModifiers chord = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+  if (chord == Qt::ControlModifier || chord == Qt::AltModifier || (event->modifiers() & Qt::MetaModifier)) {
+    event->ignore();
+    return;
+  }
   const QString text = InCodePage(event->text());
   if (text == event->text())
     return QsciScintilla::keyPressEvent(event);

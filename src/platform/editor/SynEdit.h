@@ -5,6 +5,7 @@
 #include "platform/core/Graphics.h"
 #include "platform/editor/DocumentText.h"
 #include "platform/editor/SynEditBookmarks.h"
+#include "platform/editor/SynEditKeyCmds.h"
 #include "platform/editor/SynEditPainter.h"
 
 #include <QStringList>
@@ -95,6 +96,10 @@ public:
   // Removes the marks on `line` that are not bookmarks; bookmark n is marker n.
   void ClearPlainMarks(int line);
 
+  // How Shift with the movement keys shapes a selection; set by Ctrl+Shift+N, C and L.
+  TSynSelectionMode SelectionMode() const { return FSelectionMode; }
+  void SetSelectionMode(TSynSelectionMode mode) { FSelectionMode = mode; }
+
 signals:
   // After every edit recorded in the undo history, Undo and Redo included; never on load, save or clear.
   // Edits made while one key, mouse or drop event is handled, by one Undo or Redo, or inside one undo block
@@ -154,4 +159,5 @@ private:
   int FEditDepth = 0;
   bool FChangePending = false;
   bool FReportQueued = false;
+  TSynSelectionMode FSelectionMode = TSynSelectionMode::Normal;
 };
