@@ -73,6 +73,8 @@ TKorvexForm::TKorvexForm(std::unique_ptr<TDialogProvider> dialogs, const QString
 }
 
 TKorvexForm::~TKorvexForm() {
+  // Hiding the children while the window is destroyed moves the focus; by then this is no longer a form.
+  disconnect(qApp, nullptr, this, nullptr);
   // The editor is destroyed with the window's children, after the highlighter it still refers to.
   FUi->SynEdit1->SetHighlighter(nullptr);
 }

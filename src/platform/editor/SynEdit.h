@@ -143,6 +143,10 @@ private:
   // Replaces the text without undo history and without change events.
   void ReplaceTextSilently(std::string_view text);
 
+  // Set before any child is made: adding a child sends the editor an event, which reports pending changes.
+  int FEditDepth = 0;
+  bool FChangePending = false;
+  bool FReportQueued = false;
   TSynEditLines FLines{*this};
   TColor FColor = clWindow;
   bool FShowLineNumbers = false;
@@ -156,8 +160,5 @@ private:
   mutable std::string FBytes;
   mutable bool FBytesValid = false;
   mutable bool FCharacterIndex = false;
-  int FEditDepth = 0;
-  bool FChangePending = false;
-  bool FReportQueued = false;
   TSynSelectionMode FSelectionMode = TSynSelectionMode::Normal;
 };
