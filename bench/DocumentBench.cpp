@@ -43,14 +43,22 @@ constexpr int FileRounds = 5;
 constexpr int EditorRounds = 3;
 constexpr int EditorWidth = 1000;
 constexpr int EditorHeight = 700;
+// Keys typed after the first one in each round.
+constexpr int TypedKeys = 15;
 // The editor runs in a process of its own per file, so that each file's memory is measured from a fresh
 // empty editor, without what an earlier file left in the heap or in the editor's caches.
 constexpr std::string_view EditorSwitch = "--editor";
 
-constexpr double GoalShownPerRead = 8.0;
-constexpr double GoalSavePerWrite = 2.0;
-constexpr double GoalMemoryPerSize = 2.5;
-constexpr double GoalSingleLineMs = 1000.0;
+// The goals the figures are held against: what makes a big configuration dump open and edit without a wait.
+constexpr double GoalEmptyMb = 40.0;
+constexpr double GoalBigShownMs = 600.0;
+constexpr double GoalBigPeakMb = 250.0;
+constexpr double GoalKeyMs = 16.0;
+constexpr double GoalSavePerWrite = 1.5;
+constexpr double GoalLongLineShownMs = 750.0;
+constexpr double GoalLongLineKeyMs = 50.0;
+constexpr std::string_view BigTitle = "100MB LF";
+constexpr std::string_view LongLineTitle = "10MB 1 line";
 
 [[noreturn]] void Fail(const std::string& what) {
   throw std::runtime_error(what);
@@ -196,6 +204,11 @@ struct TEditorFigures {
   double End = 0;
   double Step = 0;
   double Save = 0;
+  // The first key typed at the caret after the load, with its paint; the keys typed after it, each with its
+  // paint: their median and slowest.
+  double FirstKey = 0;
+  double Key = 0;
+  double SlowestKey = 0;
   // Memory touched for the first time by load with first paint, and by save.
   double ShownFreshMb = 0;
   double SaveFreshMb = 0;
@@ -276,6 +289,13 @@ void PaintNow(TSynEdit& editor) {
   QCoreApplication::processEvents();
 }
 
+// A real key press and release sent to the shown editor, as the window system delivers them, and the paint
+// that shows the typed character.
+void TypeKey(TSynEdit& editor) {
+  QTest::keyClick(&editor, 'x');
+  PaintNow(editor);
+}
+
 TEditorFigures MeasureEditor(const std::string& path, const std::string& savedPath, size_t textLength) {
   TEditorFigures figures;
   figures.Platform = QGuiApplication::platformName().toStdString();
@@ -292,7 +312,7 @@ TEditorFigures MeasureEditor(const std::string& path, const std::string& savedPa
   PaintNow(editor);
   figures.PeakEmpty = ResidentMb("VmHWM");
 
-  std::vector<double> loads, paintTimes, ends, steps, saves;
+  std::vector<double> loads, paintTimes, ends, steps, saves, firstKeys, keys;
   for (int round = 0; round < EditorRounds; ++round) {
     editor.ClearAll();
     PaintNow(editor);
@@ -307,6 +327,12 @@ TEditorFigures MeasureEditor(const std::string& path, const std::string& savedPa
       Fail("the editor did not paint after loading " + path);
     if (editor.TextBytes().size() != textLength)
       Fail("the editor holds a different text than the line list for " + path);
+    const long typedAt = editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    firstKeys.push_back(Seconds([&] { TypeKey(editor); }));
+    for (int key = 0; key < TypedKeys; ++key)
+      keys.push_back(Seconds([&] { TypeKey(editor); }));
+    editor.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(typedAt),
+                         static_cast<long>(TypedKeys + 1));
     if (round == 0) {
       figures.RssEmpty = rssBefore;
       figures.RssOpen = ResidentMb("VmRSS");
@@ -336,6 +362,9 @@ TEditorFigures MeasureEditor(const std::string& path, const std::string& savedPa
   figures.End = Median(ends);
   figures.Step = Median(steps);
   figures.Save = Median(saves);
+  figures.FirstKey = Median(firstKeys);
+  figures.Key = Median(keys);
+  figures.SlowestKey = *std::max_element(keys.begin(), keys.end());
   return figures;
 }
 
@@ -344,7 +373,8 @@ std::string FormatFigures(const TEditorFigures& figures) {
   text << figures.Platform;
   for (double value :
        {figures.Load, figures.Paint, figures.End, figures.Step, figures.Save, figures.ShownFreshMb,
-        figures.SaveFreshMb, figures.RssEmpty, figures.PeakEmpty, figures.RssOpen, figures.PeakOpen})
+        figures.SaveFreshMb, figures.RssEmpty, figures.PeakEmpty, figures.RssOpen, figures.PeakOpen,
+        figures.FirstKey, figures.Key, figures.SlowestKey})
     text << ' ' << value;
   return text.str();
 }
@@ -355,7 +385,8 @@ TEditorFigures ParseFigures(const std::string& line) {
   text >> figures.Platform;
   for (double* value :
        {&figures.Load, &figures.Paint, &figures.End, &figures.Step, &figures.Save, &figures.ShownFreshMb,
-        &figures.SaveFreshMb, &figures.RssEmpty, &figures.PeakEmpty, &figures.RssOpen, &figures.PeakOpen})
+        &figures.SaveFreshMb, &figures.RssEmpty, &figures.PeakEmpty, &figures.RssOpen, &figures.PeakOpen,
+        &figures.FirstKey, &figures.Key, &figures.SlowestKey})
     text >> *value;
   if (!text)
     Fail("unreadable figures from the editor process: " + line);
@@ -424,54 +455,79 @@ void PrintEditorTable(const std::vector<TDocumentFile>& files) {
       "\nEditor, shown at %dx%d with the INI highlighter, Qt platform \"%s\", one process per file: ms, "
       "median of %d rounds; memory in MB from the first round\n",
       EditorWidth, EditorHeight, files.front().Editor.Platform.c_str(), EditorRounds);
-  std::printf("%-12s | %7s %6s %7s %6s %6s | %6s %6s | %6s %6s %6s | %6s %6s %6s %6s %6s\n", "file", "load",
-              "paint", "shown", "x read", "fresh", "end", "step", "save", "x w+s", "fresh", "empty", "open",
-              "x size", "peak", "x size");
+  std::printf("%-12s | %7s %6s %7s %6s %6s | %6s %6s %6s | %6s %6s | %6s %6s %6s | %6s %6s %6s %6s %6s\n",
+              "file", "load", "paint", "shown", "x read", "fresh", "key1", "key", "slow", "end", "step", "save",
+              "x w+s", "fresh", "empty", "open", "x size", "peak", "x size");
   for (const TDocumentFile& file : files) {
     const TEditorFigures& editor = file.Editor;
     const double shown = editor.Load + editor.Paint;
     const double mb = MegaBytes(file.Size);
-    std::printf("%-12s | %7.1f %6.1f %7.1f %6.2f %6.0f | %6.1f %6.1f | %6.1f %6.2f %6.0f | %6.1f %6.1f %6.2f "
-                "%6.1f %6.2f\n",
+    std::printf("%-12s | %7.1f %6.1f %7.1f %6.2f %6.0f | %6.1f %6.1f %6.1f | %6.1f %6.1f | %6.1f %6.2f %6.0f | "
+                "%6.1f %6.1f %6.2f %6.1f %6.2f\n",
                 file.Title.c_str(), Ms(editor.Load), Ms(editor.Paint), Ms(shown), shown / file.Read,
-                editor.ShownFreshMb, Ms(editor.End), Ms(editor.Step), Ms(editor.Save),
+                editor.ShownFreshMb, Ms(editor.FirstKey), Ms(editor.Key), Ms(editor.SlowestKey), Ms(editor.End),
+                Ms(editor.Step), Ms(editor.Save),
                 editor.Save / file.WriteSync, editor.SaveFreshMb, editor.RssEmpty, editor.RssOpen,
                 (editor.RssOpen - editor.RssEmpty) / mb, editor.PeakOpen,
                 (editor.PeakOpen - editor.RssEmpty) / mb);
   }
   std::printf(
-      "shown = load + first paint; fresh = MB of memory touched for the first time; end = SCI_DOCUMENTEND "
-      "and paint;\nstep = one caret step left at the end and paint; x size = (resident - empty editor's) / "
+      "shown = load + first paint; fresh = MB of memory touched for the first time; key1 = the first key "
+      "typed at the caret after the load, with its paint;\nkey, slow = the median and slowest of the %d keys "
+      "typed after it; end = SCI_DOCUMENTEND and paint;\nstep = one caret step left at the end and paint; x size = (resident - empty editor's) / "
       "file size; empty editor's peak at start-up %.1f MB\n",
-      files.front().Editor.PeakEmpty);
+      TypedKeys, files.front().Editor.PeakEmpty);
 }
 
 const char* Verdict(bool met) {
   return met ? "met" : "MISSED";
 }
 
+// One row of the goals table: a figure, the goal it is held against, and its ratio to the plain call on the
+// same bytes in this run.
+void PrintGoalRow(const char* what, double value, const char* unit, double goal, double ratio,
+                  const char* ratioOf) {
+  std::printf("  %-44s %9.1f %-3s goal <= %6.1f %-3s  %8.2fx %-6s  %s\n", what, value, unit, goal, unit, ratio,
+              ratioOf, Verdict(value <= goal));
+}
+
+const TDocumentFile* FindFile(const std::vector<TDocumentFile>& files, std::string_view title) {
+  for (const TDocumentFile& file : files) {
+    if (file.Title == title)
+      return &file;
+  }
+  return nullptr;
+}
+
 void PrintGoals(const std::vector<TDocumentFile>& files) {
-  std::printf("\nGoals\n");
-  const TDocumentFile& big = files.front();
-  const double shownPerRead = (big.Editor.Load + big.Editor.Paint) / big.Read;
-  std::printf("  %-12s shown (load + first paint) within %.0fx the plain read: %.2fx  %s\n",
-              big.Title.c_str(), GoalShownPerRead, shownPerRead, Verdict(shownPerRead <= GoalShownPerRead));
-  for (const TDocumentFile& file : files) {
-    const double savePerWrite = file.Editor.Save / file.WriteSync;
-    std::printf("  %-12s saved within %.0fx the plain write with fdatasync: %.2fx  %s\n", file.Title.c_str(),
-                GoalSavePerWrite, savePerWrite, Verdict(savePerWrite <= GoalSavePerWrite));
+  std::printf("\nGoals (x = over the plain read, or the plain write with fdatasync, of the same file in this run)\n");
+  if (const TDocumentFile* big = FindFile(files, BigTitle)) {
+    const TEditorFigures& editor = big->Editor;
+    PrintGoalRow("Start: empty editor shown, resident memory", editor.RssEmpty, "MB", GoalEmptyMb,
+                 editor.RssEmpty / MegaBytes(big->Size), "size");
+    const double shown = editor.Load + editor.Paint;
+    PrintGoalRow("100MB LF: open to idle", Ms(shown), "ms", GoalBigShownMs, shown / big->Read, "read");
+    PrintGoalRow("100MB LF: peak resident memory", editor.PeakOpen, "MB", GoalBigPeakMb,
+                 editor.PeakOpen / MegaBytes(big->Size), "size");
+    PrintGoalRow("100MB LF: first key after the load", Ms(editor.FirstKey), "ms", GoalKeyMs,
+                 editor.FirstKey / big->Read, "read");
+    PrintGoalRow("100MB LF: every later key (median)", Ms(editor.Key), "ms", GoalKeyMs, editor.Key / big->Read,
+                 "read");
+    PrintGoalRow("100MB LF: every later key (slowest)", Ms(editor.SlowestKey), "ms", GoalKeyMs,
+                 editor.SlowestKey / big->Read, "read");
+    PrintGoalRow("100MB LF: save", editor.Save / big->WriteSync, "x", GoalSavePerWrite,
+                 editor.Save / big->WriteSync, "w+sync");
   }
-  for (const TDocumentFile& file : files) {
-    const double perSize = (file.Editor.RssOpen - file.Editor.RssEmpty) / MegaBytes(file.Size);
-    std::printf("  %-12s resident above the empty editor's at most %.1fx the file: %.2fx  %s\n",
-                file.Title.c_str(), GoalMemoryPerSize, perSize, Verdict(perSize <= GoalMemoryPerSize));
-  }
-  for (const TDocumentFile& file : files) {
-    if (file.Lines != 1)
-      continue;
-    const double shown = Ms(file.Editor.Load + file.Editor.Paint);
-    std::printf("  %-12s shown well under %.0f ms: %.1f ms  %s\n", file.Title.c_str(), GoalSingleLineMs,
-                shown, Verdict(shown < GoalSingleLineMs));
+  if (const TDocumentFile* line = FindFile(files, LongLineTitle)) {
+    const TEditorFigures& editor = line->Editor;
+    const double shown = editor.Load + editor.Paint;
+    PrintGoalRow("10MB 1 line: open to idle", Ms(shown), "ms", GoalLongLineShownMs, shown / line->Read, "read");
+    PrintGoalRow("10MB 1 line: first key after the load", Ms(editor.FirstKey), "ms", GoalLongLineKeyMs,
+                 editor.FirstKey / line->Read, "read");
+    PrintGoalRow("10MB 1 line: typing, every later key (median)", Ms(editor.Key), "ms", GoalLongLineKeyMs,
+                 editor.Key / line->Read, "read");
+    PrintGoalRow("10MB 1 line: typing, every later key (slowest)", Ms(editor.SlowestKey), "ms",
+                 GoalLongLineKeyMs, editor.SlowestKey / line->Read, "read");
   }
 }
 
@@ -530,10 +586,10 @@ TDocumentFile WriteDocument(const TTempFolder& folder, const std::string& title,
 std::vector<TDocumentFile> WriteDocuments(const TTempFolder& folder) {
   std::vector<TDocumentFile> files;
   const std::string lfText = MakeIniText(100 * MiB, '\n');
-  files.push_back(WriteDocument(folder, "100MB LF", "lf.ini", lfText));
+  files.push_back(WriteDocument(folder, std::string(BigTitle), "lf.ini", lfText));
   files.push_back(WriteDocument(folder, "100MB 8-bit", "eightbit.ini", EightBitLetters(lfText)));
   files.push_back(WriteDocument(folder, "100MB mixed", "mixed.ini", MixBreaks(lfText)));
-  files.push_back(WriteDocument(folder, "10MB 1 line", "single.ini", MakeSingleLine(10 * MiB)));
+  files.push_back(WriteDocument(folder, std::string(LongLineTitle), "single.ini", MakeSingleLine(10 * MiB)));
   files.push_back(WriteDocument(folder, "1MB LF", "small.ini",
                                 std::string_view(lfText).substr(0, lfText.find('\n', MiB) + 1)));
   return files;
