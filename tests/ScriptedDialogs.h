@@ -14,4 +14,20 @@ public:
   MOCK_METHOD(void, ShowError, (QWidget*, const std::string&), (override));
   MOCK_METHOD(void, ShowMessage, (QWidget*, const std::string&), (override));
   MOCK_METHOD(std::optional<TColor>, SelectColor, (QWidget*, TColor), (override));
+
+  // Long work runs to its end, unless the test has the user cancel it at its first step.
+  std::unique_ptr<TProgress> StartProgress(QWidget*, const QString&) override {
+    return std::make_unique<TScriptedProgress>(CancelWork);
+  }
+  bool CancelWork = false;
+
+private:
+  class TScriptedProgress : public TProgress {
+  public:
+    explicit TScriptedProgress(bool cancel) : FCancel(cancel) {}
+    bool Step(std::uint64_t, std::uint64_t) override { return !FCancel; }
+
+  private:
+    bool FCancel;
+  };
 };

@@ -204,8 +204,8 @@ void TKorvexForm::FormCreate(const QStringList& arguments) {
              [this] { setWindowTitle(QString::fromLatin1(GetVersionTitle(ExecutablePath()))); });
   SetBrowseURL1Address(CompanyWebAddress);
   connect(FUi->SynEdit1, &TSynEdit::OnChange, this, &TKorvexForm::EditorChange);
-  FFileName = CommandLineFileName(arguments);
-  RunGuarded(*FDialogs, this, [this] { LoadDocument(); });
+  RunGuarded(*FDialogs, this,
+             [&] { WithDocumentName(CommandLineFileName(arguments), &TKorvexForm::LoadDocument); });
 }
 
 void TKorvexForm::closeEvent(QCloseEvent* event) {
@@ -265,18 +265,36 @@ bool TKorvexForm::QuerySaveChanges() {
   return true;
 }
 
-void TKorvexForm::LoadDocument() {
-  if (!IsExistingFile(FFileName))
-    return;
-  FUi->SynEdit1->Lines().LoadFromFile(FFileName);
-  setWindowTitle(FileNameToText(FFileName));
-  SetModified(false);
+std::unique_ptr<TProgress> TKorvexForm::StartProgress(const char* doing) const {
+  return FDialogs->StartProgress(const_cast<TKorvexForm*>(this),
+                                 QString::fromLatin1(doing).arg(FileNameToText(FileNamePart(FFileName))));
 }
 
-void TKorvexForm::SaveDocument() {
-  FUi->SynEdit1->Lines().SaveToFile(FFileName);
+bool TKorvexForm::LoadDocument() {
+  if (!IsExistingFile(FFileName))
+    return true;
+  // A cancelled load leaves the text, caption and status as they were.
+  if (!FUi->SynEdit1->Lines().LoadFromFile(FFileName, StartProgress("Loading %1...").get()))
+    return false;
   setWindowTitle(FileNameToText(FFileName));
   SetModified(false);
+  return true;
+}
+
+bool TKorvexForm::SaveDocument() {
+  // A cancelled save leaves the file on disk as it was and the document unsaved.
+  if (!FUi->SynEdit1->Lines().SaveToFile(FFileName, StartProgress("Saving %1...").get()))
+    return false;
+  setWindowTitle(FileNameToText(FFileName));
+  SetModified(false);
+  return true;
+}
+
+void TKorvexForm::WithDocumentName(const std::string& path, bool (TKorvexForm::*work)()) {
+  const std::string previous = FFileName;
+  FFileName = path;
+  if (!(this->*work)())
+    FFileName = previous;
 }
 
 void TKorvexForm::RestorePlacement() {
@@ -305,8 +323,7 @@ void TKorvexForm::FileOpen1BeforeExecute() {
 }
 
 void TKorvexForm::FileOpen1Accept() {
-  FFileName = FFileOpen1Dialog.FileName;
-  LoadDocument();
+  WithDocumentName(FFileOpen1Dialog.FileName, &TKorvexForm::LoadDocument);
 }
 
 void TKorvexForm::FileSave1Execute() {
@@ -329,8 +346,7 @@ void TKorvexForm::FileSaveAs1BeforeExecute() {
 }
 
 void TKorvexForm::FileSaveAs1Accept() {
-  FFileName = FFileSaveAs1Dialog.FileName;
-  SaveDocument();
+  WithDocumentName(FFileSaveAs1Dialog.FileName, &TKorvexForm::SaveDocument);
 }
 
 void TKorvexForm::FileNew1Execute() {
@@ -352,8 +368,5 @@ void TKorvexForm::FilePrintSetup1Execute() {
 void TKorvexForm::SynEdit1DropFiles(int, int, const QStringList& files) {
   if (files.isEmpty())
     return;
-  RunGuarded(*FDialogs, this, [&] {
-    FFileName = TextToFileName(files.first());
-    LoadDocument();
-  });
+  RunGuarded(*FDialogs, this, [&] { WithDocumentName(TextToFileName(files.first()), &TKorvexForm::LoadDocument); });
 }

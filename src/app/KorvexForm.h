@@ -75,8 +75,13 @@ private:
   void EditorChange();
   void SetModified(bool value);
   bool QuerySaveChanges();
-  void LoadDocument();
-  void SaveDocument();
+  // False when the user cancelled the load or save: the document is then as it was before.
+  bool LoadDocument();
+  bool SaveDocument();
+  // Names the document `path` and runs `work` (LoadDocument or SaveDocument); cancelled, it leaves the name as
+  // it was.
+  void WithDocumentName(const std::string& path, bool (TKorvexForm::*work)());
+  std::unique_ptr<TProgress> StartProgress(const char* doing) const;
   void RestorePlacement();
   void SavePlacement();
 

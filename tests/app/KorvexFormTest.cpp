@@ -14,6 +14,7 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,12 @@ public:
   std::string MakeFile(const std::string& name, const std::string& bytes) const {
     std::ofstream(PathOf(name), std::ios::binary) << bytes;
     return PathOf(name);
+  }
+  std::set<std::string> FolderEntries() const {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(FFolder))
+      names.insert(entry.path().filename().string());
+    return names;
   }
   static std::string Content(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -236,6 +243,38 @@ const TEventCase kEvents[] = {
      false, true, false, "Modified...", "xa\n"},
     {"New", "other.ini", [](KorvexForm& t, const std::string&) { t.Trigger("FileNew1"); }, false, true, false,
      "Modified...", ""},
+    // Loads and saves the user cancels while they run leave the document as it was before the command, and a
+    // cancelled save leaves the file on disk as it was, with nothing beside it.
+    {"OpenCancelledWhileLoading", "other.ini",
+     [](KorvexForm& t, const std::string& other) {
+       t.MakeFile("other.ini", "o\r\n");
+       t.FDialogs->CancelWork = true;
+       OpenChosen(t, other);
+       EXPECT_TRUE(t.FForm->Editor().isUndoAvailable()) << "the typed change can still be undone";
+     },
+     false, true, false, "Modified...", "xa\n"},
+    {"DropCancelledWhileLoading", "other.ini",
+     [](KorvexForm& t, const std::string& other) {
+       t.MakeFile("other.ini", "o");
+       t.FDialogs->CancelWork = true;
+       t.Drop({QString::fromStdString(other)});
+     },
+     false, true, false, "Modified...", "xa\n"},
+    {"SaveCancelledWhileWriting", "other.ini",
+     [](KorvexForm& t, const std::string&) {
+       t.FDialogs->CancelWork = true;
+       t.Trigger("FileSave1");
+       EXPECT_EQ(KorvexForm::Content(t.PathOf("start.ini")), "a\n");
+       EXPECT_EQ(t.FolderEntries(), (std::set<std::string>{"config", "start.ini"}));
+     },
+     false, true, false, "Modified...", "xa\n"},
+    {"SaveAsCancelledWhileWriting", "other.ini",
+     [](KorvexForm& t, const std::string& other) {
+       t.FDialogs->CancelWork = true;
+       SaveAsChosen(t, other);
+       EXPECT_EQ(t.FolderEntries(), (std::set<std::string>{"config", "start.ini"}));
+     },
+     false, true, false, "Modified...", "xa\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Events, KorvexFormEvents, testing::ValuesIn(kEvents),

@@ -3,6 +3,7 @@
 #include "platform/core/ExecutablePath.h"
 #include "platform/core/SysError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -101,7 +102,14 @@ template <typename TCreate> int CreateUnique(const std::string& prefix, std::str
   return error;
 }
 
-bool WriteAllAt(int fd, std::string_view bytes, bool inPlace) {
+// Raised inside a save the user cancelled, and caught where the save began.
+struct TSaveCancelled {};
+
+// Writes in pieces, each reported to `progress` (which may cancel the save), and has the system start putting
+// each piece on disk while the next is written, so that the flush at the end has little left to wait for.
+bool WriteAllAt(int fd, std::string_view bytes, bool inPlace, TProgress* progress = nullptr) {
+  constexpr size_t kPiece = size_t(4) << 20;
+  const size_t total = bytes.size();
   off_t offset = 0;
   while (!bytes.empty()) {
     if (inPlace && InPlaceWriteFault != nullptr) {
@@ -110,13 +118,16 @@ bool WriteAllAt(int fd, std::string_view bytes, bool inPlace) {
         return false;
       }
     }
-    const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+    const ssize_t written = ::pwrite(fd, bytes.data(), std::min(bytes.size(), kPiece), offset);
     if (written < 0 && errno == EINTR)
       continue;
     if (written <= 0)
       return false;
+    ::sync_file_range(fd, offset, written, SYNC_FILE_RANGE_WRITE);
     bytes.remove_prefix(static_cast<size_t>(written));
     offset += written;
+    if (!GoOn(progress, static_cast<std::uint64_t>(offset), total))
+      throw TSaveCancelled();
   }
   return true;
 }
@@ -198,14 +209,16 @@ private:
   std::string FPath;
 };
 
-bool Replace(int fd, std::string_view bytes, bool inPlace) {
-  return WriteAllAt(fd, bytes, inPlace) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+bool Replace(int fd, std::string_view bytes, bool inPlace, TProgress* progress = nullptr) {
+  return WriteAllAt(fd, bytes, inPlace, progress) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
          ::fsync(fd) == 0;
 }
 
 // Writes into the file itself, keeping its inode, its links and its owner; the only way to save a file in a
 // folder the user may not write to, or someone else's file the user may write to.
-void WriteInPlace(const std::string& target, const std::string& shownPath, std::string_view bytes) {
+// A cancelled write puts the previous content back, as a failed one does.
+void WriteInPlace(const std::string& target, const std::string& shownPath, std::string_view bytes,
+                  TProgress* progress) {
   TFileDescriptor file(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
   if (!file.Valid())
     RaiseCreateError(shownPath, errno);
@@ -216,12 +229,19 @@ void WriteInPlace(const std::string& target, const std::string& shownPath, std::
     RaiseCreateError(shownPath, errno);
   }
   TBackup backup(NameOf(target), previous);
-  if (Replace(file.Get(), bytes, true))
-    return;
+  bool cancelled = false;
+  try {
+    if (Replace(file.Get(), bytes, true, progress))
+      return;
+  } catch (const TSaveCancelled&) {
+    cancelled = true;
+  }
   if (!Replace(file.Get(), previous, true)) {
     const std::string kept = backup.Keep();
     throw EWriteError("Stream write error. The previous content of the file is kept in \"" + kept + "\"");
   }
+  if (cancelled)
+    throw TSaveCancelled();
   RaiseWriteError();
 }
 
@@ -309,7 +329,10 @@ bool IsExistingFile(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string ReadFileBytes(const std::string& path) {
+namespace {
+
+// Opens a document file for reading; gives the size it has now.
+off_t OpenForReading(const std::string& path, TFileDescriptor& file) {
   // Checked before opening too: opening a device can have effects of its own, and a FIFO could block.
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0)
@@ -317,17 +340,44 @@ std::string ReadFileBytes(const std::string& path) {
   if (!S_ISREG(info.st_mode))
     RaiseOpenError(path, S_ISDIR(info.st_mode) ? SysErrorMessage(EISDIR) : kNotRegularFile);
   // O_NONBLOCK keeps a FIFO put in the file's place meanwhile from blocking the window.
-  TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  file.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.Valid())
     RaiseOpenError(path, SysErrorMessage(errno));
   if (::fstat(file.Get(), &info) != 0)
     RaiseOpenError(path, SysErrorMessage(errno));
   if (!S_ISREG(info.st_mode))
     RaiseOpenError(path, kNotRegularFile);
-  return ReadToEnd(file.Get(), info.st_size);
+  return info.st_size;
 }
 
-void SaveFileAtomically(const std::string& path, std::string_view bytes) {
+} // namespace
+
+std::string ReadFileBytes(const std::string& path) {
+  TFileDescriptor file;
+  const off_t size = OpenForReading(path, file);
+  return ReadToEnd(file.Get(), size);
+}
+
+bool ReadFilePieces(const std::string& path, size_t pieceSize, const TFilePiece& piece) {
+  TFileDescriptor file;
+  const std::uint64_t size = static_cast<std::uint64_t>(OpenForReading(path, file));
+  std::string buffer(std::max<size_t>(1, pieceSize), '\0');
+  for (;;) {
+    const ssize_t count = ::read(file.Get(), buffer.data(), buffer.size());
+    if (count < 0 && errno == EINTR)
+      continue;
+    if (count < 0)
+      throw EReadError("Stream read error");
+    if (count == 0)
+      return true;
+    if (!piece(std::string_view(buffer.data(), static_cast<size_t>(count)), size))
+      return false;
+  }
+}
+
+namespace {
+
+void Save(const std::string& path, std::string_view bytes, TProgress* progress) {
   const std::string target = ResolveLinks(path);
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
@@ -339,28 +389,39 @@ void SaveFileAtomically(const std::string& path, std::string_view bytes) {
     RaiseCreateError(path, errno);
   // Replacing the file would part it from its other names.
   if (exists && existing.st_nlink > 1)
-    return WriteInPlace(target, path, bytes);
+    return WriteInPlace(target, path, bytes, progress);
 
   const std::string folder = FolderOf(target);
   TTemporaryFile temporary(folder, NameOf(target));
   if (const int error = temporary.Error(); error != 0) {
     if (exists && (error == EACCES || error == EPERM))
-      return WriteInPlace(target, path, bytes);
+      return WriteInPlace(target, path, bytes, progress);
     RaiseCreateError(path, error);
   }
   if (exists && ::fchown(temporary.Get(), existing.st_uid, existing.st_gid) != 0) {
     // Someone else's file that we may write to: replacing it would make it ours, so write into it instead.
     temporary.Discard();
-    return WriteInPlace(target, path, bytes);
+    return WriteInPlace(target, path, bytes, progress);
   }
   const mode_t mode = exists ? existing.st_mode & 07777 : NewFileMode();
-  if (::fchmod(temporary.Get(), mode) != 0 || !WriteAllAt(temporary.Get(), bytes, false))
+  if (::fchmod(temporary.Get(), mode) != 0 || !WriteAllAt(temporary.Get(), bytes, false, progress))
     RaiseWriteError();
   if (!temporary.Complete())
     RaiseWriteError();
   if (!temporary.Replace(target))
     RaiseCreateError(path, errno);
   SyncFolder(folder);
+}
+
+} // namespace
+
+bool SaveFileAtomically(const std::string& path, std::string_view bytes, TProgress* progress) {
+  try {
+    Save(path, bytes, progress);
+  } catch (const TSaveCancelled&) {
+    return false;
+  }
+  return true;
 }
 
 std::string BackupFolder() {

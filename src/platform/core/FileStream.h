@@ -2,7 +2,10 @@
 #pragma once
 
 #include "platform/core/Exception.h"
+#include "platform/core/Progress.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +23,12 @@ bool IsExistingFile(const std::string& path);
 // could block or be read without end, as does a file that cannot be opened; a failing read raises EReadError.
 std::string ReadFileBytes(const std::string& path);
 
+// The same content, read to its end and handed to `piece` in pieces of at most `pieceSize` bytes together
+// with the file's size when it was opened, so that a big file is never held whole. Stops early, returning
+// false, when `piece` returns false. Raises the same errors as ReadFileBytes.
+using TFilePiece = std::function<bool(std::string_view piece, std::uint64_t fileSize)>;
+bool ReadFilePieces(const std::string& path, size_t pieceSize, const TFilePiece& piece);
+
 // Replaces (or creates) the file at `path` with `bytes` so that its previous content is never lost. A link is
 // written through to the file it names, and the file keeps its permissions and owner.
 // Normally the bytes go to an unnamed temporary file beside the target, which is named and renamed over the
@@ -31,7 +40,9 @@ std::string ReadFileBytes(const std::string& path);
 // user may not write it, EWriteError when writing fails midway (for instance the disk is full): "Stream write
 // error" when the previous file is as it was, or a message naming the backup that holds it when even putting
 // it back failed.
-void SaveFileAtomically(const std::string& path, std::string_view bytes);
+// The writing is reported to `progress`; when the user cancels it, the file is left as it was (put back from
+// its backup when it was being written in place) and the result is false.
+bool SaveFileAtomically(const std::string& path, std::string_view bytes, TProgress* progress = nullptr);
 
 // Where in-place saves keep their backups: the running program's folder in the user's cache folder
 // ($XDG_CACHE_HOME, else ~/.cache).

@@ -129,3 +129,61 @@ TDocumentText DecodeDocument(std::string bytes) {
     return {std::move(bytes), lineBreak};
   return {Rebreak(bytes, lineBreak), lineBreak};
 }
+
+bool TDocumentDecoder::Feed(std::string_view piece, const TSink& sink) {
+  if (FCrLf) {
+    FeedCrLf(piece, sink);
+    return true;
+  }
+  const bool cr = std::memchr(piece.data(), CR, piece.size()) != nullptr;
+  const bool lf = std::memchr(piece.data(), LF, piece.size()) != nullptr;
+  if ((FSawCr || cr) && (FSawLf || lf)) {
+    FCrLf = true;
+    // The breaks already given were all of one kind and are now to be written as CR LF.
+    if (FSawCr || FSawLf)
+      return false;
+    FeedCrLf(piece, sink);
+    return true;
+  }
+  FSawCr = FSawCr || cr;
+  FSawLf = FSawLf || lf;
+  sink(piece);
+  return true;
+}
+
+void TDocumentDecoder::FeedCrLf(std::string_view piece, const TSink& sink) {
+  if (piece.empty())
+    return;
+  const bool heldCr = FHeldCr;
+  FHeldCr = piece.back() == CR;
+  if (FHeldCr)
+    piece.remove_suffix(1);
+  // A CR held back from the last piece starts the pair when this one begins with its LF.
+  const bool pairAcross = heldCr && !piece.empty() && piece.front() == LF;
+  if (pairAcross)
+    piece.remove_prefix(1);
+  if (heldCr)
+    sink(LineBreakText(TLineBreak::CrLf));
+  if (HasOnlyLineBreak(piece, TLineBreak::CrLf)) {
+    sink(piece);
+    return;
+  }
+  FRebroken = Rebreak(piece, TLineBreak::CrLf);
+  sink(FRebroken);
+}
+
+void TDocumentDecoder::Finish(const TSink& sink) {
+  if (FHeldCr)
+    sink(LineBreakText(TLineBreak::CrLf));
+  FHeldCr = false;
+}
+
+TLineBreak TDocumentDecoder::LineBreak() const {
+  if (FCrLf)
+    return TLineBreak::CrLf;
+  if (FSawCr)
+    return TLineBreak::Cr;
+  if (FSawLf)
+    return TLineBreak::Lf;
+  return TLineBreak::CrLf;
+}

@@ -1,6 +1,7 @@
 // How a document file's bytes become the editor's lines and back: breaks at CR, LF or CR LF, one style kept.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,3 +29,29 @@ struct TDocumentText {
 };
 
 TDocumentText DecodeDocument(std::string bytes);
+
+// The same decoding for a file read in pieces, so that no copy of the whole file is ever held: each piece goes
+// to the sink as soon as it is read, as the bytes the editor holds. The break style is known only once the
+// whole file has been seen; a file whose first breaks are of one kind and whose later ones are of the other
+// has to be given again from its start (Feed says so), and is then rewritten with CR LF throughout.
+class TDocumentDecoder {
+public:
+  using TSink = std::function<void(std::string_view)>;
+
+  // False when what the sink was given so far must be dropped and the file fed again from its start.
+  bool Feed(std::string_view piece, const TSink& sink);
+  // After the last piece.
+  void Finish(const TSink& sink);
+  TLineBreak LineBreak() const;
+
+private:
+  void FeedCrLf(std::string_view piece, const TSink& sink);
+
+  bool FSawCr = false;
+  bool FSawLf = false;
+  // Both kinds were seen: the text is written with CR LF, and a CR at the end of a piece waits for the next
+  // byte, which decides whether it starts a CR LF pair.
+  bool FCrLf = false;
+  bool FHeldCr = false;
+  std::string FRebroken;
+};

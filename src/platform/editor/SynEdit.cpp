@@ -17,6 +17,24 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// The editing engine's interface for building a document away from the view (SCI_CREATELOADER), as the
+// engine lays it out; QScintilla does not install its declaration. It is implemented inside the engine only,
+// so it must not be local to this file: the compiler would then take every call for a call of a pure method.
+class IScintillaLoader {
+public:
+  virtual int Release() = 0;
+  virtual int AddData(const char* data, std::ptrdiff_t length) = 0;
+  virtual void* ConvertToDocument() = 0;
+
+protected:
+  ~IScintillaLoader() = default;
+};
+
 namespace {
 
 constexpr int kTabWidth = 8;
@@ -52,6 +70,46 @@ QAccessibleInterface* PlainAccessibleEditor(const QString& className, QObject* o
   return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
 }
 
+// Files are read and given to the editing engine in pieces of this size: small enough that no copy of a big
+// file is held beside the engine's own, big enough that the engine's cost per call does not show.
+constexpr size_t kLoadPiece = size_t(1) << 20;
+
+// Room left in the engine's text and style buffers when a file is loaded, so that typing does not make the
+// engine grow both buffers, copying the whole document twice, on the first key.
+size_t GrowthRoom(std::uint64_t fileSize) {
+  constexpr std::uint64_t least = 64 << 10;
+  constexpr std::uint64_t most = 4 << 20;
+  return static_cast<size_t>(std::clamp<std::uint64_t>(fileSize / 32, least, most));
+}
+
+// A document being built; released unless it was handed to the view.
+class TDocumentLoader {
+public:
+  TDocumentLoader(TSynEdit& editor, size_t capacity)
+      : FLoader(reinterpret_cast<IScintillaLoader*>(
+            editor.SendScintilla(QsciScintillaBase::SCI_CREATELOADER, static_cast<unsigned long>(capacity),
+                                 static_cast<long>(QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT)))) {
+    if (FLoader == nullptr)
+      throw std::bad_alloc();
+  }
+  TDocumentLoader(const TDocumentLoader&) = delete;
+  TDocumentLoader& operator=(const TDocumentLoader&) = delete;
+  ~TDocumentLoader() {
+    if (FLoader != nullptr)
+      FLoader->Release();
+  }
+
+  void Add(std::string_view text) {
+    if (!text.empty() && FLoader->AddData(text.data(), static_cast<std::ptrdiff_t>(text.size())) != 0)
+      throw std::bad_alloc();
+  }
+  // The document, with one reference that the caller now owns.
+  void* Document() { return std::exchange(FLoader, nullptr)->ConvertToDocument(); }
+
+private:
+  IScintillaLoader* FLoader;
+};
+
 int ScintillaEolMode(TLineBreak lineBreak) {
   switch (lineBreak) {
   case TLineBreak::Lf:
@@ -85,19 +143,47 @@ std::string TSynEditLines::Line(int index) const {
   return FEditor.FAllAscii ? std::string(text) : Utf8ToAnsi(text);
 }
 
-void TSynEditLines::LoadFromFile(const std::string& path) {
-  TDocumentText document = DecodeDocument(ReadFileBytes(path));
-  // An ASCII file, the common case, goes in as it is; only a file with 8-bit bytes is converted.
-  const bool allAscii = IsAsciiText(document.Text);
-  if (allAscii)
-    FEditor.ReplaceTextSilently(document.Text);
-  else
-    FEditor.ReplaceTextSilently(AnsiToUtf8(document.Text));
-  FEditor.FAllAscii = allAscii;
-  SetLineBreak(document.LineBreak);
+bool TSynEditLines::LoadFromFile(const std::string& path, TProgress* progress) {
+  // The new text is built in a document of its own while the current one stays shown, so that a failed or
+  // cancelled load leaves it as it was.
+  TDocumentDecoder decoder;
+  for (;;) {
+    std::optional<TDocumentLoader> loader;
+    // An ASCII file, the common case, goes in as it is; only pieces with 8-bit bytes are converted.
+    bool allAscii = true;
+    const auto add = [&](std::string_view text) {
+      if (IsAsciiText(text))
+        return loader->Add(text);
+      allAscii = false;
+      loader->Add(AnsiToUtf8(text));
+    };
+    bool feedAgain = false;
+    std::uint64_t done = 0;
+    const bool read = ReadFilePieces(path, kLoadPiece, [&](std::string_view piece, std::uint64_t size) {
+      if (!loader)
+        loader.emplace(FEditor, static_cast<size_t>(size) + GrowthRoom(size));
+      if (!decoder.Feed(piece, add)) {
+        feedAgain = true;
+        return false;
+      }
+      done += piece.size();
+      return GoOn(progress, done, size);
+    });
+    if (feedAgain)
+      continue;
+    if (!read)
+      return false;
+    if (!loader)
+      loader.emplace(FEditor, GrowthRoom(0));
+    decoder.Finish(add);
+    FEditor.ShowLoadedDocument(loader->Document());
+    FEditor.FAllAscii = allAscii;
+    SetLineBreak(decoder.LineBreak());
+    return true;
+  }
 }
 
-void TSynEditLines::SaveToFile(const std::string& path) const {
+bool TSynEditLines::SaveToFile(const std::string& path, TProgress* progress) const {
   const std::string_view text = FEditor.TextBytes();
   // The converted copy of a big file is not kept for nothing once it is on disk.
   struct TRelease {
@@ -105,9 +191,8 @@ void TSynEditLines::SaveToFile(const std::string& path) const {
     ~TRelease() { Editor.ReleaseBytes(); }
   } release{FEditor};
   if (HasOnlyLineBreak(text, FLineBreak))
-    SaveFileAtomically(path, text);
-  else
-    SaveFileAtomically(path, Rebreak(text, FLineBreak));
+    return SaveFileAtomically(path, text, progress);
+  return SaveFileAtomically(path, Rebreak(text, FLineBreak), progress);
 }
 
 void TSynEditLines::SetLineBreak(TLineBreak lineBreak) {
@@ -443,6 +528,77 @@ void TSynEdit::ReplaceTextSilently(std::string_view text) {
   SendScintilla(SCI_SETFIRSTVISIBLELINE, 0L);
   SendScintilla(SCI_SETXOFFSET, 0L);
   emit UndoHistoryCleared();
+}
+
+namespace {
+
+// The settings the editing engine keeps with each document rather than with the view.
+class TDocumentSettings {
+public:
+  explicit TDocumentSettings(TSynEdit& editor) : FEditor(editor) {
+    for (const auto& [get, set] : kNumbers)
+      FNumbers.push_back(FEditor.SendScintilla(get));
+    FWordChars = Text(QsciScintillaBase::SCI_GETWORDCHARS);
+    FWhitespaceChars = Text(QsciScintillaBase::SCI_GETWHITESPACECHARS);
+    FPunctuationChars = Text(QsciScintillaBase::SCI_GETPUNCTUATIONCHARS);
+  }
+
+  // Gives the document now shown the settings of the one shown before.
+  void Apply() const {
+    for (size_t index = 0; index < std::size(kNumbers); ++index)
+      FEditor.SendScintilla(kNumbers[index].second, static_cast<unsigned long>(FNumbers[index]));
+    // Word characters first: setting them resets the other two classes.
+    FEditor.SendScintilla(QsciScintillaBase::SCI_SETWORDCHARS, 0UL, FWordChars.c_str());
+    FEditor.SendScintilla(QsciScintillaBase::SCI_SETWHITESPACECHARS, 0UL, FWhitespaceChars.c_str());
+    FEditor.SendScintilla(QsciScintillaBase::SCI_SETPUNCTUATIONCHARS, 0UL, FPunctuationChars.c_str());
+  }
+
+private:
+  static constexpr std::pair<unsigned int, unsigned int> kNumbers[] = {
+      {QsciScintillaBase::SCI_GETCODEPAGE, QsciScintillaBase::SCI_SETCODEPAGE},
+      {QsciScintillaBase::SCI_GETEOLMODE, QsciScintillaBase::SCI_SETEOLMODE},
+      {QsciScintillaBase::SCI_GETTABWIDTH, QsciScintillaBase::SCI_SETTABWIDTH},
+      {QsciScintillaBase::SCI_GETINDENT, QsciScintillaBase::SCI_SETINDENT},
+      {QsciScintillaBase::SCI_GETUSETABS, QsciScintillaBase::SCI_SETUSETABS},
+      {QsciScintillaBase::SCI_GETTABINDENTS, QsciScintillaBase::SCI_SETTABINDENTS},
+      {QsciScintillaBase::SCI_GETBACKSPACEUNINDENTS, QsciScintillaBase::SCI_SETBACKSPACEUNINDENTS},
+      {QsciScintillaBase::SCI_GETLINEENDTYPESALLOWED, QsciScintillaBase::SCI_SETLINEENDTYPESALLOWED},
+      {QsciScintillaBase::SCI_GETREADONLY, QsciScintillaBase::SCI_SETREADONLY},
+  };
+
+  std::string Text(unsigned int message) const {
+    std::string text(static_cast<size_t>(FEditor.SendScintilla(message, 0UL, static_cast<char*>(nullptr))), '\0');
+    FEditor.SendScintilla(message, 0UL, text.data());
+    return text;
+  }
+
+  TSynEdit& FEditor;
+  std::vector<long> FNumbers;
+  std::string FWordChars;
+  std::string FWhitespaceChars;
+  std::string FPunctuationChars;
+};
+
+} // namespace
+
+void TSynEdit::ShowLoadedDocument(void* document) {
+  const TDocumentSettings settings(*this);
+  // The view takes its own reference to the document; ours goes.
+  SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+  SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+  settings.Apply();
+  // The new document has no character index and no bookmarks; the old one's bytes are gone with it.
+  FCharacterIndex = false;
+  FBytesValid = false;
+  FBookmarks->ClearAll();
+  // The engine builds a document without undo history; the shown one keeps one from now on.
+  SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+  SendScintilla(SCI_SETSAVEPOINT);
+  FPainter.TextChanged(0);
+  // Caret to the start without scrolling to it: that would lay out the first line before it has its styles.
+  SendScintilla(SCI_SETEMPTYSELECTION, 0L);
+  SendScintilla(SCI_SETFIRSTVISIBLELINE, 0L);
+  SendScintilla(SCI_SETXOFFSET, 0L);
 }
 
 void TSynEdit::paintEvent(QPaintEvent* event) {

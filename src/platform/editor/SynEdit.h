@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/Graphics.h"
+#include "platform/core/Progress.h"
 #include "platform/editor/DocumentText.h"
 #include "platform/editor/SynEditBookmarks.h"
 #include "platform/editor/SynEditKeyCmds.h"
@@ -25,10 +26,12 @@ public:
   TLineBreak LineBreak() const { return FLineBreak; }
 
   // Replaces the lines and the style with the file's; empties undo and redo, puts the caret at the start and
-  // sends no change event. On failure the lines stay as they were.
-  void LoadFromFile(const std::string& path);
-  // Writes the lines joined by the style; the lines stay as they are and no change event is sent.
-  void SaveToFile(const std::string& path) const;
+  // sends no change event. On failure, or when `progress` reports that the user cancelled (the result is then
+  // false), the lines stay as they were.
+  bool LoadFromFile(const std::string& path, TProgress* progress = nullptr);
+  // Writes the lines joined by the style; the lines stay as they are and no change event is sent. False when
+  // `progress` reports that the user cancelled: the file is then as it was.
+  bool SaveToFile(const std::string& path, TProgress* progress = nullptr) const;
 
 private:
   friend class TSynEdit;
@@ -142,6 +145,9 @@ private:
   void ReportChange();
   // Replaces the text without undo history and without change events.
   void ReplaceTextSilently(std::string_view text);
+  // Shows `document` (a document of the editing engine, built away from the view) in place of the current one,
+  // which is released, as a freshly loaded text: no undo history, no change event, the caret at the start.
+  void ShowLoadedDocument(void* document);
 
   // Set before any child is made: adding a child sends the editor an event, which reports pending changes.
   int FEditDepth = 0;

@@ -3,11 +3,14 @@
 #pragma once
 
 #include "platform/core/Graphics.h"
+#include "platform/core/Progress.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
 class QPrinter;
+class QString;
 class QWidget;
 
 enum class TModalAnswer { Yes, No, Cancel };
@@ -37,4 +40,7 @@ public:
   virtual void ShowMessage(QWidget* parent, const std::string& message) = 0;
   // The colour dialog opened at `initial`; the chosen colour, or nothing when it was cancelled.
   virtual std::optional<TColor> SelectColor(QWidget* parent, TColor initial) = 0;
+  // How long work (`label` says what it does) shows its progress and is cancelled. Without one the work
+  // shows nothing and runs to its end.
+  virtual std::unique_ptr<TProgress> StartProgress(QWidget* parent, const QString& label) = 0;
 };

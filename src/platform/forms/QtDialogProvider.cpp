@@ -2,6 +2,7 @@
 
 #include "platform/forms/Application.h"
 #include "platform/forms/FileNameText.h"
+#include "platform/forms/ProgressDialog.h"
 
 #include <QColorDialog>
 #include <QMessageBox>
@@ -100,4 +101,8 @@ std::optional<TColor> TQtDialogProvider::SelectColor(QWidget* parent, TColor ini
     return std::nullopt;
   return RgbColor(static_cast<uint8_t>(chosen.red()), static_cast<uint8_t>(chosen.green()),
                   static_cast<uint8_t>(chosen.blue()));
+}
+
+std::unique_ptr<TProgress> TQtDialogProvider::StartProgress(QWidget* parent, const QString& label) {
+  return std::make_unique<TProgressDialog>(parent, label);
 }

@@ -17,6 +17,7 @@ public:
   void ShowError(QWidget* parent, const std::string& message) override;
   void ShowMessage(QWidget* parent, const std::string& message) override;
   std::optional<TColor> SelectColor(QWidget* parent, TColor initial) override;
+  std::unique_ptr<TProgress> StartProgress(QWidget* parent, const QString& label) override;
 };
 
 // The boxes and dialogs the provider shows, built apart from showing them so that their texts and settings

@@ -320,3 +320,53 @@ TEST_F(FileStream, FailedWriteLeavesThePreviousFileIntact) {
 }
 
 } // namespace
+
+namespace {
+
+// Lets the work go on for `steps` steps, then cancels it.
+class TCancelAfter : public TProgress {
+public:
+  explicit TCancelAfter(int steps) : FSteps(steps) {}
+  bool Step(std::uint64_t, std::uint64_t) override { return FSteps-- > 0; }
+
+private:
+  int FSteps;
+};
+
+TEST_F(FileStream, CancelledSaveLeavesThePreviousFileAndNothingBeside) {
+  // Both ways of saving: a new file renamed over the old one, and a hard-linked file written in place.
+  const std::string big(9 << 20, 'x');
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "in place" : "renamed");
+    const std::string path = linked ? MakeLinkedPair("previous") : PathOf("a.ini");
+    if (!linked)
+      WriteFile(path, "previous");
+    TCancelAfter progress(1);
+    EXPECT_FALSE(SaveFileAtomically(path, big, &progress));
+    EXPECT_EQ(Content(path), "previous");
+    EXPECT_EQ(FilesIn(Documents()), linked ? 2u : 1u);
+    EXPECT_EQ(Backups(), 0u);
+    fs::remove_all(Documents());
+    fs::create_directories(Documents());
+  }
+}
+
+TEST_F(FileStream, ReadsInPiecesToTheEnd) {
+  const std::string bytes = std::string(10000, 'a') + "\r\n" + std::string(5000, 'b');
+  WriteFile(PathOf("a.ini"), bytes);
+  std::string read;
+  EXPECT_TRUE(ReadFilePieces(PathOf("a.ini"), 4096, [&](std::string_view piece, std::uint64_t size) {
+    EXPECT_LE(piece.size(), 4096u);
+    EXPECT_EQ(size, bytes.size());
+    read.append(piece);
+    return true;
+  }));
+  EXPECT_EQ(read, bytes);
+  int pieces = 0;
+  EXPECT_FALSE(ReadFilePieces(PathOf("a.ini"), 4096, [&](std::string_view, std::uint64_t) { return ++pieces < 2; }));
+  EXPECT_EQ(pieces, 2) << "stops at the piece that says so";
+  EXPECT_THROW(ReadFilePieces(PathOf("missing.ini"), 4096, [](std::string_view, std::uint64_t) { return true; }),
+               EFOpenError);
+}
+
+} // namespace

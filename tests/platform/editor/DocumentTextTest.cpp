@@ -48,7 +48,53 @@ const TRoundTrip kRoundTrips[] = {
      TLineBreak::Lf,
      "k=\0\x80\xff\n\xef\xbb\xbfx"s},
     {"TrailingBlanksKept", "a  \t\r\n", {"a  \t", ""}, TLineBreak::CrLf, "a  \t\r\n"},
+    {"LfFirstCrLfLater", "a\nb\nc\r\nd", {"a", "b", "c", "d"}, TLineBreak::CrLf, "a\r\nb\r\nc\r\nd"},
+    {"CrFirstLfLater", "a\rb\n", {"a", "b", ""}, TLineBreak::CrLf, "a\r\nb\r\n"},
+    {"LoneCrAfterCrLf", "a\r\nb\r", {"a", "b", ""}, TLineBreak::CrLf, "a\r\nb\r\n"},
+    {"CrBeforeCrLf", "a\r\r\nb", {"a", "", "b"}, TLineBreak::CrLf, "a\r\n\r\nb"},
 };
+
+// Feeds `file` cut at `cuts` (ascending offsets) and returns what the editor would hold, starting again from
+// the first piece when the decoder asks for it; a decoder asks at most once.
+TDocumentText DecodeInPieces(std::string_view file, const std::vector<size_t>& cuts) {
+  TDocumentDecoder decoder;
+  TDocumentText document;
+  const auto sink = [&](std::string_view text) { document.Text.append(text); };
+  const auto feedAll = [&] {
+    document.Text.clear();
+    size_t start = 0;
+    for (size_t index = 0; index <= cuts.size(); ++index) {
+      const size_t end = index < cuts.size() ? cuts[index] : file.size();
+      if (!decoder.Feed(file.substr(start, end - start), sink))
+        return false;
+      start = end;
+    }
+    return true;
+  };
+  if (!feedAll()) {
+    EXPECT_TRUE(feedAll()) << "asked to start again twice";
+  }
+  decoder.Finish(sink);
+  document.LineBreak = decoder.LineBreak();
+  return document;
+}
+
+TEST_P(DocumentRoundTrip, ReadInPiecesGivesTheSameText) {
+  // Every cut into two pieces (a CR LF pair split between them included), and one-byte pieces.
+  const TRoundTrip& c = GetParam();
+  std::vector<std::vector<size_t>> cutSets;
+  for (size_t cut = 0; cut <= c.file.size(); ++cut)
+    cutSets.push_back({cut});
+  std::vector<size_t> everyByte;
+  for (size_t cut = 1; cut < c.file.size(); ++cut)
+    everyByte.push_back(cut);
+  cutSets.push_back(everyByte);
+  for (const std::vector<size_t>& cuts : cutSets) {
+    const TDocumentText document = DecodeInPieces(c.file, cuts);
+    EXPECT_EQ(document.Text, c.saved) << "cut at " << testing::PrintToString(cuts);
+    EXPECT_EQ(document.LineBreak, c.lineBreak) << "cut at " << testing::PrintToString(cuts);
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, DocumentRoundTrip, testing::ValuesIn(kRoundTrips),
                          [](const auto& info) { return std::string(info.param.name); });
