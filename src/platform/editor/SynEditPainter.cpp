@@ -18,6 +18,13 @@ constexpr int kFirstAttributeStyle = 1;
 constexpr int kFirstStrikeIndicator = 8;
 // Lines just above the view are styled with it, so a small scroll up finds them ready.
 constexpr int kLinesAboveView = 64;
+// The view scrolls at most this many columns to the right of a line's start (the editor's MaxScrollWidth),
+// and no window is wider than this many columns: the characters of a line beyond both can never be seen.
+constexpr long kMaxScrollWidth = 1024;
+constexpr long kWidestView = 1024;
+// Those characters take a style that the editing engine neither draws nor measures; measuring every
+// character of a line of millions would cost seconds on every change of that line.
+constexpr int kUnseenStyle = 31;
 
 long ScintillaColor(TColor color) {
   const QColor qcolor = ToQColor(color);
@@ -90,6 +97,8 @@ void TSynEditPainter::ApplyStyles() {
 
   setStyle(Sci::STYLE_DEFAULT, fontColor, paper, {});
   setStyle(kPlainStyle, fontColor, paper, {});
+  setStyle(kUnseenStyle, fontColor, paper, {});
+  FEditor.SendScintilla(Sci::SCI_STYLESETVISIBLE, static_cast<unsigned long>(kUnseenStyle), 0L);
   FAnyStrikeOut = false;
   const int count = FHighlighter != nullptr ? FHighlighter->AttributeCount() : 0;
   for (int index = 0; index < count; ++index) {
@@ -178,18 +187,28 @@ void TSynEditPainter::StyleLines(int firstLine, int lastLine) {
                             lastLineEnd - start);
     }
   }
-  if (FHighlighter != nullptr) {
-    for (int line = firstLine; line <= lastLine; ++line) {
-      const long lineStart =
-          FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-      const long lineEnd =
-          FEditor.SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
-      StyleLine(lineStart, lineStart - start, lineEnd - lineStart);
-    }
+  for (int line = firstLine; line <= lastLine; ++line) {
+    const long lineStart = FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long lineEnd = FEditor.SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    const long seenEnd = SeenEnd(lineStart, lineEnd);
+    if (FHighlighter != nullptr)
+      StyleLine(lineStart, lineStart - start, seenEnd - lineStart);
+    std::fill(FStyles.begin() + (seenEnd - start), FStyles.begin() + (lineEnd - start),
+              static_cast<char>(kUnseenStyle));
   }
   FEditor.SendScintilla(Sci::SCI_STARTSTYLING, static_cast<unsigned long>(start), 0L);
   FEditor.SendScintilla(Sci::SCI_SETSTYLINGEX, static_cast<unsigned long>(FStyles.size()),
                         static_cast<const char*>(FStyles.data()));
+}
+
+// Where the part of a line that can ever be scrolled into view ends.
+long TSynEditPainter::SeenEnd(long lineStart, long lineEnd) const {
+  constexpr long seenCharacters = kMaxScrollWidth + kWidestView;
+  if (lineEnd - lineStart <= seenCharacters)
+    return lineEnd;
+  const long seenEnd = FEditor.SendScintilla(Sci::SCI_POSITIONRELATIVE, static_cast<unsigned long>(lineStart),
+                                             seenCharacters);
+  return seenEnd > lineStart && seenEnd < lineEnd ? seenEnd : lineEnd;
 }
 
 // Scans one line and writes its styles into FStyles from `stretchOffset` on. The scanner reads the line's

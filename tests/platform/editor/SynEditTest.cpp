@@ -131,6 +131,28 @@ TEST_F(SynEditPainter, BackgroundChangesRepaintEveryStyleWithoutAColourOfItsOwn)
   EXPECT_EQ(FEditor.SendScintilla(Sci::SCI_INDICATORALLONFOR, 0L), 0);
 }
 
+TEST_F(SynEditPainter, OnlyTheLongLinesPartThatCanBeScrolledIntoViewIsDrawn) {
+  // 1024 columns of scrolling and a window of at most 1024 more: past them the line is neither drawn nor
+  // measured, whatever its length; the next line is coloured again.
+  std::string text = "k=";
+  while (text.size() < 100000)
+    text += "v;";
+  text += "\n[S]";
+  SetText(FEditor, text);
+  Colourise();
+  const long unseen = StyleAt(5000);
+  EXPECT_FALSE(FEditor.SendScintilla(Sci::SCI_STYLEGETVISIBLE, unseen));
+  EXPECT_TRUE(FEditor.SendScintilla(Sci::SCI_STYLEGETVISIBLE, StyleAt(2047)));
+  EXPECT_EQ(StyleAt(2048), unseen);
+  EXPECT_EQ(StyleAt(99999), unseen);
+  EXPECT_EQ(ForeAt(100001), 0xFFFFFF) << "the next line's section header";
+
+  FEditor.SendScintilla(Sci::SCI_INSERTTEXT, 0UL, "k=v\n");
+  Colourise();
+  EXPECT_TRUE(FEditor.SendScintilla(Sci::SCI_STYLEGETVISIBLE, StyleAt(2047 + 4)));
+  EXPECT_EQ(StyleAt(2048 + 4), unseen) << "the limit moves with the line";
+}
+
 TEST_F(SynEditPainter, RestOfALineAfterANulIsCommentOrSpace) {
   using namespace std::string_literals;
   SetText(FEditor, "; c\0xx\nk\0yy"s);
