@@ -73,8 +73,10 @@ TKorvexForm::TKorvexForm(std::unique_ptr<TDialogProvider> dialogs, const QString
 }
 
 TKorvexForm::~TKorvexForm() {
-  // Hiding the children while the window is destroyed moves the focus; by then this is no longer a form.
+  // Tearing the children down moves the focus and lets the editor report its last events; by then this is no
+  // longer a form, so nothing may reach its handlers.
   disconnect(qApp, nullptr, this, nullptr);
+  disconnect(FUi->SynEdit1, nullptr, this, nullptr);
   // The editor is destroyed with the window's children, after the highlighter it still refers to.
   FUi->SynEdit1->SetHighlighter(nullptr);
 }

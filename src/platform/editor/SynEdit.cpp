@@ -22,17 +22,18 @@
 #include <utility>
 #include <vector>
 
-// The editing engine's interface for building a document away from the view (SCI_CREATELOADER), as the
-// engine lays it out; QScintilla does not install its declaration. It is implemented inside the engine only,
-// so it must not be local to this file: the compiler would then take every call for a call of a pure method.
-class IScintillaLoader {
+// The editing engine's interface for building a document away from the view (SCI_CREATELOADER), declared
+// under the engine's own name and layout; QScintilla does not install its declaration. It is implemented inside
+// the engine only, so it must not be local to this file: the compiler would then take every call for a call of
+// a pure method. The same name keeps the sanitizer's check of the object's dynamic type satisfied.
+class ILoader {
 public:
   virtual int Release() = 0;
   virtual int AddData(const char* data, std::ptrdiff_t length) = 0;
   virtual void* ConvertToDocument() = 0;
 
 protected:
-  ~IScintillaLoader() = default;
+  ~ILoader() = default;
 };
 
 namespace {
@@ -86,7 +87,7 @@ size_t GrowthRoom(std::uint64_t fileSize) {
 class TDocumentLoader {
 public:
   TDocumentLoader(TSynEdit& editor, size_t capacity)
-      : FLoader(reinterpret_cast<IScintillaLoader*>(
+      : FLoader(reinterpret_cast<ILoader*>(
             editor.SendScintilla(QsciScintillaBase::SCI_CREATELOADER, static_cast<unsigned long>(capacity),
                                  static_cast<long>(QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT)))) {
     if (FLoader == nullptr)
@@ -107,7 +108,7 @@ public:
   void* Document() { return std::exchange(FLoader, nullptr)->ConvertToDocument(); }
 
 private:
-  IScintillaLoader* FLoader;
+  ILoader* FLoader;
 };
 
 int ScintillaEolMode(TLineBreak lineBreak) {
