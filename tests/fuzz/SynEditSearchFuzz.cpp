@@ -4,40 +4,12 @@
 
 #include "platform/core/AnsiCharTables.h"
 #include "platform/editor/SynEditSearch.h"
+#include "../platform/editor/PlainSearchRule.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
-
-namespace {
-
-std::vector<std::size_t> PlainOccurrences(std::string_view line, std::string_view pattern, bool sensitive,
-                                          bool whole) {
-  const auto& lower = AnsiLowerCaseTable();
-  const auto& word = AnsiWordChars();
-  const auto byte = [](std::string_view text, std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  std::vector<std::size_t> offsets;
-  std::size_t at = 0;
-  while (!pattern.empty() && at + pattern.size() <= line.size()) {
-    bool equal = true;
-    for (std::size_t index = 0; index < pattern.size() && equal; ++index)
-      equal = sensitive ? line[at + index] == pattern[index]
-                        : lower[byte(line, at + index)] == lower[byte(pattern, index)];
-    const std::size_t end = at + pattern.size();
-    if (equal && whole)
-      equal = (at == 0 || !word[byte(line, at - 1)]) && (end == line.size() || !word[byte(line, end)]);
-    if (equal) {
-      offsets.push_back(at);
-      at = end;
-    } else {
-      ++at;
-    }
-  }
-  return offsets;
-}
-
-} // namespace
 
 // The first byte holds the options and the pattern's length (up to 15 bytes); the pattern follows, then the
 // line.

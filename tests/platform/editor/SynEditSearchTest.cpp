@@ -1,6 +1,7 @@
 // The search engine's matching rule over one line: overlap, case, whole words and bytes above 127, and the
 // fast scan checked against the rule written out plainly.
 #include "platform/editor/SynEditSearch.h"
+#include "PlainSearchRule.h"
 
 #include "platform/core/AnsiCharTables.h"
 
@@ -100,30 +101,6 @@ TEST(SynEditSearch, CandidatesLeadOnlyToWhereThePatternIsWhole) {
   EXPECT_EQ(search.NextCandidate("b=1\nb=1", 0), 0u) << "candidates disregard line breaks";
 }
 
-// The rule as plainly as it can be said, to check the scan against.
-TOffsets PlainOccurrences(std::string_view line, std::string_view pattern, bool sensitive, bool whole) {
-  const auto& lower = AnsiLowerCaseTable();
-  const auto& word = AnsiWordChars();
-  const auto byte = [](std::string_view text, std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  TOffsets offsets;
-  std::size_t at = 0;
-  while (!pattern.empty() && at + pattern.size() <= line.size()) {
-    bool equal = true;
-    for (std::size_t index = 0; index < pattern.size() && equal; ++index)
-      equal = sensitive ? line[at + index] == pattern[index]
-                        : lower[byte(line, at + index)] == lower[byte(pattern, index)];
-    const std::size_t end = at + pattern.size();
-    if (equal && whole)
-      equal = (at == 0 || !word[byte(line, at - 1)]) && (end == line.size() || !word[byte(line, end)]);
-    if (equal) {
-      offsets.push_back(at);
-      at = end;
-    } else {
-      ++at;
-    }
-  }
-  return offsets;
-}
 
 TEST(SynEditSearch, AgreesWithThePlainRuleOnRandomLines) {
   // Few distinct bytes, so that occurrences are frequent, overlap and touch; long lines, so that the scan

@@ -1,0 +1,34 @@
+// The search engine's matching rule written out as plainly as it can be said, for tests and fuzzing to
+// check the engine's fast scan against.
+#pragma once
+
+#include "platform/core/AnsiCharTables.h"
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+inline std::vector<std::size_t> PlainOccurrences(std::string_view line, std::string_view pattern, bool sensitive,
+                                          bool whole) {
+  const auto& lower = AnsiLowerCaseTable();
+  const auto& word = AnsiWordChars();
+  const auto byte = [](std::string_view text, std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  std::vector<std::size_t> offsets;
+  std::size_t at = 0;
+  while (!pattern.empty() && at + pattern.size() <= line.size()) {
+    bool equal = true;
+    for (std::size_t index = 0; index < pattern.size() && equal; ++index)
+      equal = sensitive ? line[at + index] == pattern[index]
+                        : lower[byte(line, at + index)] == lower[byte(pattern, index)];
+    const std::size_t end = at + pattern.size();
+    if (equal && whole)
+      equal = (at == 0 || !word[byte(line, at - 1)]) && (end == line.size() || !word[byte(line, end)]);
+    if (equal) {
+      offsets.push_back(at);
+      at = end;
+    } else {
+      ++at;
+    }
+  }
+  return offsets;
+}
