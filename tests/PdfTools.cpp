@@ -19,6 +19,25 @@ std::string Unescaped(QString text) {
 
 } // namespace
 
+void PrintToPdf(QPrinter& printer, const std::string& path) {
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(FromPath(path));
+}
+
+std::string NumberedLines(int count) {
+  std::string text;
+  for (const std::string& word : NumberedWords(count))
+    text += word + "\n";
+  return text;
+}
+
+std::vector<std::string> NumberedWords(int count) {
+  std::vector<std::string> words;
+  for (int index = 1; index <= count; ++index)
+    words.push_back("key" + std::to_string(1000 + index) + "=" + std::to_string(index));
+  return words;
+}
+
 std::string RunTool(const QString& program, const QStringList& arguments) {
   QProcess process;
   process.start(program, arguments);

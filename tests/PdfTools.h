@@ -1,8 +1,9 @@
-// What a printed PDF holds, read back through poppler's command-line tools: words with their boxes, fonts,
-// document information and rendered pages.
+// What the print tests print to and print, and what a printed PDF holds, read back through poppler's
+// command-line tools: words with their boxes, fonts, document information and rendered pages.
 #pragma once
 
 #include <QImage>
+#include <QPrinter>
 #include <QStringList>
 #include <string>
 #include <vector>
@@ -18,6 +19,14 @@ struct TPdfPage {
   double Width, Height; // points
   std::vector<TPdfWord> Words;
 };
+
+// Points `printer` at the PDF file `path`.
+void PrintToPdf(QPrinter& printer, const std::string& path);
+
+// Numbered keys, one a line: "key1001=1", "key1002=2" and on, `count` of them.
+std::string NumberedLines(int count);
+// The words those lines print as.
+std::vector<std::string> NumberedWords(int count);
 
 // Runs a tool and gives its standard output; a tool that fails or cannot be started fails the test.
 std::string RunTool(const QString& program, const QStringList& arguments);

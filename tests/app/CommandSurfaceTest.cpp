@@ -1,8 +1,7 @@
 // The main window's command surface as a user meets it: the menus, the toolbar and the actions with their
 // captions, shortcuts and states; the keys routed to the window or the editor; the View and Help commands.
-#include "app/KorvexForm.h"
+#include "FormTest.h"
 #include "QtTestSupport.h"
-#include "ScriptedDialogs.h"
 #include "platform/editor/SynEdit.h"
 #include "util/SysUtils.h"
 
@@ -16,37 +15,23 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <filesystem>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-namespace fs = std::filesystem;
 using testing::_;
 using testing::Return;
-using testing::StrictMock;
 
 namespace {
 
-class CommandSurface : public testing::Test {
+class CommandSurface : public TFormTest {
 public:
   void SetUp() override {
-    FFolder = fs::temp_directory_path() / ("korvex-commands-" + std::to_string(::getpid()));
-    fs::create_directories(FFolder);
-    FOldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(FFolder.string()));
+    TFormTest::SetUp();
     QApplication::clipboard()->clear();
     CompanyWebAddress = DefaultCompanyWebAddress;
   }
-  void TearDown() override {
-    FForm.reset();
-    qputenv("XDG_CONFIG_HOME", FOldConfig);
-    fs::remove_all(FFolder);
-  }
 
   TKorvexForm& MakeForm() {
-    auto dialogs = std::make_unique<StrictMock<TScriptedDialogs>>();
-    FDialogs = dialogs.get();
-    FForm = std::make_unique<TKorvexForm>(std::move(dialogs), QStringList{"korvex"});
+    TFormTest::MakeForm();
     Settle();
     return *FForm;
   }
@@ -71,11 +56,6 @@ public:
     Settle();
   }
   bool Enabled(const char* action) const { return FForm->Action(action)->isEnabled(); }
-
-  fs::path FFolder;
-  QByteArray FOldConfig;
-  StrictMock<TScriptedDialogs>* FDialogs = nullptr;
-  std::unique_ptr<TKorvexForm> FForm;
 };
 
 struct TActionExpectation {

@@ -1,9 +1,8 @@
 // Print and Print Setup as a user meets them: printing to PDF files chosen through a scripted printer setup,
 // one job at a time, no printer at all, and Ctrl+P through the machine's own print system.
 #include "CupsPdfQueue.h"
+#include "FormTest.h"
 #include "PdfTools.h"
-#include "ScriptedDialogs.h"
-#include "app/KorvexForm.h"
 #include "platform/editor/SynEdit.h"
 
 #include <QAction>
@@ -15,7 +14,6 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using testing::_;
@@ -23,69 +21,25 @@ using testing::AnyNumber;
 using testing::Contains;
 using testing::ElementsAreArray;
 using testing::Invoke;
-using testing::StrictMock;
 
 namespace {
-
-std::string NumberedLines(int count) {
-  std::string text;
-  for (int index = 1; index <= count; ++index)
-    text += "key" + std::to_string(1000 + index) + "=" + std::to_string(index) + "\n";
-  return text;
-}
-
-std::vector<std::string> NumberedWords(int count) {
-  std::vector<std::string> words;
-  for (int index = 1; index <= count; ++index)
-    words.push_back("key" + std::to_string(1000 + index) + "=" + std::to_string(index));
-  return words;
-}
-
-void PickPdf(QPrinter& printer, const std::string& path) {
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(QString::fromStdString(path));
-}
 
 // The scripted printer setup: picks a PDF file as the printer, then answers OK or Cancel.
 auto ChoosePdf(const std::string& path, bool accept) {
   return Invoke([path, accept](QWidget*, QPrinter& printer) {
-    PickPdf(printer, path);
+    PrintToPdf(printer, path);
     return accept;
   });
 }
 
-class KorvexFormPrint : public testing::Test {
+class KorvexFormPrint : public TFormTest {
 public:
-  void SetUp() override {
-    FFolder = fs::temp_directory_path() / ("korvex-form-print-" + std::to_string(::getpid()));
-    fs::create_directories(FFolder / "config");
-    FOldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((FFolder / "config").string()));
-  }
-  void TearDown() override {
-    FForm.reset();
-    qputenv("XDG_CONFIG_HOME", FOldConfig);
-    fs::remove_all(FFolder);
-  }
-
   // The window with `text` as its document.
   TKorvexForm& MakeForm(const std::string& text) {
     const std::string path = PathOf("doc.ini");
     std::ofstream(path, std::ios::binary) << text;
-    auto dialogs = std::make_unique<StrictMock<TScriptedDialogs>>();
-    FDialogs = dialogs.get();
-    FForm = std::make_unique<TKorvexForm>(std::move(dialogs),
-                                          QStringList{"korvex", QString::fromStdString(path)});
-    return *FForm;
+    return TFormTest::MakeForm({QString::fromStdString(path)});
   }
-
-  std::string PathOf(const std::string& name) const { return (FFolder / name).string(); }
-  void Trigger(const char* action) { FForm->Action(action)->trigger(); }
-
-  fs::path FFolder;
-  QByteArray FOldConfig;
-  StrictMock<TScriptedDialogs>* FDialogs = nullptr;
-  std::unique_ptr<TKorvexForm> FForm;
 };
 
 TEST_F(KorvexFormPrint, PrintSetupChoosesThePrinterOfLaterPrintsAndCancelChangesNothing) {
@@ -99,7 +53,7 @@ TEST_F(KorvexFormPrint, PrintSetupChoosesThePrinterOfLaterPrintsAndCancelChanges
       .WillOnce(Invoke([&](QWidget*, QPrinter& printer) {
         EXPECT_EQ(printer.outputFileName().toStdString(), PathOf("a.pdf"))
             << "the dialog shows the current printer";
-        PickPdf(printer, PathOf("b.pdf"));
+        PrintToPdf(printer, PathOf("b.pdf"));
         return false;
       }))
       .WillOnce(ChoosePdf(PathOf("b.pdf"), true));

@@ -1,7 +1,6 @@
 // Search and replace in the main window, through its actions and the real modeless dialogs, offscreen.
-#include "app/KorvexForm.h"
+#include "FormTest.h"
 #include "QtTestSupport.h"
-#include "ScriptedDialogs.h"
 #include "platform/editor/SynEdit.h"
 #include "platform/forms/FindDialog.h"
 
@@ -11,32 +10,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-namespace fs = std::filesystem;
 using Sci = QsciScintillaBase;
 
 namespace {
 
-class KorvexFormSearch : public testing::Test {
+class KorvexFormSearch : public TFormTest {
 protected:
   void SetUp() override {
-    FFolder = fs::temp_directory_path() / ("korvex-search-" + std::to_string(::getpid()));
-    fs::create_directories(FFolder);
-    FOldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(FFolder.string()));
-    // No modal dialog may appear during a search: a scripted provider with no script fails on any call.
-    FForm = std::make_unique<TKorvexForm>(std::make_unique<testing::StrictMock<TScriptedDialogs>>(),
-                                          QStringList{"korvex"});
-    FForm->show();
-  }
-  void TearDown() override {
-    FForm.reset();
-    qputenv("XDG_CONFIG_HOME", FOldConfig);
-    fs::remove_all(FFolder);
+    TFormTest::SetUp();
+    // No modal dialog may appear during a search: no call is expected of the scripted dialogs.
+    MakeForm().show();
   }
 
   TSynEdit& Editor() { return FForm->Editor(); }
@@ -55,10 +41,6 @@ protected:
   static void Check(QWidget& dialog, const char* box, bool checked = true) {
     dialog.findChild<QAbstractButton*>(box)->setChecked(checked);
   }
-
-  fs::path FFolder;
-  QByteArray FOldConfig;
-  std::unique_ptr<TKorvexForm> FForm;
 };
 
 TEST_F(KorvexFormSearch, FindNextWalksTheHitsDownAndBackUp) {

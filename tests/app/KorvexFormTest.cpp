@@ -1,8 +1,8 @@
 // The main window as a user meets it: built offscreen, driven by actions, keys and drops, with every
 // modal dialog answered by a script.
-#include "app/KorvexForm.h"
+#include "FileContent.h"
+#include "FormTest.h"
 #include "QtTestSupport.h"
-#include "ScriptedDialogs.h"
 #include "platform/editor/SynEdit.h"
 
 #include <QAction>
@@ -16,41 +16,18 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using testing::_;
 using testing::Field;
 using testing::Return;
-using testing::StrictMock;
 
 namespace {
 
 const QString kVersionTitle = "Korvex " KORVEX_VERSION;
 
-class KorvexForm : public testing::Test {
+class KorvexForm : public TFormTest {
 public:
-  void SetUp() override {
-    FFolder = fs::temp_directory_path() / ("korvex-form-" + std::to_string(::getpid()));
-    fs::create_directories(FFolder / "config");
-    FOldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((FFolder / "config").string()));
-  }
-  void TearDown() override {
-    FForm.reset();
-    qputenv("XDG_CONFIG_HOME", FOldConfig);
-    fs::remove_all(FFolder);
-  }
-
-  TKorvexForm& MakeForm(QStringList arguments = {}) {
-    auto dialogs = std::make_unique<StrictMock<TScriptedDialogs>>();
-    FDialogs = dialogs.get();
-    arguments.prepend("korvex");
-    FForm = std::make_unique<TKorvexForm>(std::move(dialogs), arguments);
-    return *FForm;
-  }
-
-  std::string PathOf(const std::string& name) const { return (FFolder / name).string(); }
   std::string MakeFile(const std::string& name, const std::string& bytes) const {
     std::ofstream(PathOf(name), std::ios::binary) << bytes;
     return PathOf(name);
@@ -61,19 +38,14 @@ public:
       names.insert(entry.path().filename().string());
     return names;
   }
-  static std::string Content(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   bool PlacementStored() const {
     return fs::exists(FFolder / "config/Maltrice/ui_tests.conf") &&
-           Content((FFolder / "config/Maltrice/ui_tests.conf").string()).find("[KorvexForm]") !=
+           FileContent((FFolder / "config/Maltrice/ui_tests.conf").string()).find("[KorvexForm]") !=
                std::string::npos;
   }
 
   std::string EditorText() const { return std::string(FForm->Editor().TextBytes()); }
   void Type(const QString& text) { QTest::keyClicks(&FForm->Editor(), text); }
-  void Trigger(const char* action) { FForm->Action(action)->trigger(); }
 
   void Drop(const QStringList& paths) {
     QList<QUrl> urls;
@@ -85,11 +57,6 @@ public:
   void ExpectError(const std::string& prefix) {
     EXPECT_CALL(*FDialogs, ShowError(_, testing::StartsWith(prefix)));
   }
-
-  fs::path FFolder;
-  QByteArray FOldConfig;
-  StrictMock<TScriptedDialogs>* FDialogs = nullptr;
-  std::unique_ptr<TKorvexForm> FForm;
 };
 
 TEST_F(KorvexForm, StartsWithoutArgumentsAsAnEmptyUntitledDocument) {
@@ -124,7 +91,7 @@ TEST_F(KorvexForm, MissingCommandLineDocumentIsCreatedByTheFirstSave) {
   Type("k=v");
   EXPECT_EQ(form.StatusText(0), "Modified...");
   Trigger("FileSave1"); // no dialog: the document already has its name
-  EXPECT_EQ(KorvexForm::Content(path), "k=v");
+  EXPECT_EQ(FileContent(path), "k=v");
   EXPECT_EQ(form.windowTitle().toStdString(), path);
   EXPECT_EQ(form.StatusText(0), "Ready...");
 }
@@ -211,7 +178,7 @@ const TEventCase kEvents[] = {
     {"SaveWithName", "other.ini",
      [](KorvexForm& t, const std::string&) {
        t.Trigger("FileSave1");
-       EXPECT_EQ(KorvexForm::Content(t.PathOf("start.ini")), "xa\n");
+       EXPECT_EQ(FileContent(t.PathOf("start.ini")), "xa\n");
      },
      false, false, false, "Ready...", "xa\n"},
     {"SaveWithNameFails", "other.ini",
@@ -225,8 +192,8 @@ const TEventCase kEvents[] = {
     {"SaveAsAccepted", "other.ini",
      [](KorvexForm& t, const std::string& other) {
        SaveAsChosen(t, other);
-       EXPECT_EQ(KorvexForm::Content(other), "xa\n");
-       EXPECT_EQ(KorvexForm::Content(t.PathOf("start.ini")), "a\n");
+       EXPECT_EQ(FileContent(other), "xa\n");
+       EXPECT_EQ(FileContent(t.PathOf("start.ini")), "a\n");
      },
      true, false, true, "Ready...", "xa\n"},
     {"SaveAsFails", "start.ini/other.ini",
@@ -264,7 +231,7 @@ const TEventCase kEvents[] = {
      [](KorvexForm& t, const std::string&) {
        t.FDialogs->CancelWork = true;
        t.Trigger("FileSave1");
-       EXPECT_EQ(KorvexForm::Content(t.PathOf("start.ini")), "a\n");
+       EXPECT_EQ(FileContent(t.PathOf("start.ini")), "a\n");
        EXPECT_EQ(t.FolderEntries(), (std::set<std::string>{"config", "start.ini"}));
      },
      false, true, false, "Modified...", "xa\n"},
@@ -312,7 +279,7 @@ TEST_P(KorvexFormClose, AsksAndDoesWhatTheAnswerSays) {
 
   EXPECT_EQ(PlacementStored(), c.closes);
   const std::string before = c.named ? "old" : "";
-  EXPECT_EQ(Content(path), c.written ? "new " + before : before);
+  EXPECT_EQ(FileContent(path), c.written ? "new " + before : before);
 }
 
 const TCloseCase kCloseCases[] = {
@@ -358,7 +325,7 @@ TEST_F(KorvexForm, FailedSaveOnCloseKeepsTheWindowOpenAndAsksAgain) {
 
   fs::remove(path);
   EXPECT_TRUE(FForm->close());
-  EXPECT_EQ(KorvexForm::Content(path), "xold");
+  EXPECT_EQ(FileContent(path), "xold");
 }
 
 TEST_F(KorvexForm, NewAfterChangesKeepsNameAndStateAndSavesAnEmptyFile) {
@@ -376,7 +343,7 @@ TEST_F(KorvexForm, NewAfterChangesKeepsNameAndStateAndSavesAnEmptyFile) {
   EXPECT_EQ(FForm->StatusText(0), "Modified...");
   EXPECT_EQ(FForm->windowTitle().toStdString(), path);
   Trigger("FileSave1");
-  EXPECT_EQ(KorvexForm::Content(path), "");
+  EXPECT_EQ(FileContent(path), "");
 }
 
 TEST_F(KorvexForm, NewOnAnUnchangedDocumentAsksNothingOnClose) {
@@ -385,7 +352,7 @@ TEST_F(KorvexForm, NewOnAnUnchangedDocumentAsksNothingOnClose) {
   Trigger("FileNew1");
   EXPECT_EQ(FForm->StatusText(0), "Ready...");
   EXPECT_TRUE(FForm->close());
-  EXPECT_EQ(KorvexForm::Content(path), "keep");
+  EXPECT_EQ(FileContent(path), "keep");
 }
 
 TEST_F(KorvexForm, UndoLeavesTheDocumentModified) {
@@ -404,7 +371,7 @@ TEST_F(KorvexForm, TypedLinesFollowTheFilesLineBreaks) {
   QTest::keyClick(&FForm->Editor(), Qt::Key_End);
   QTest::keyClick(&FForm->Editor(), Qt::Key_Return);
   Trigger("FileSave1");
-  EXPECT_EQ(KorvexForm::Content(lf), "a\n\nb");
+  EXPECT_EQ(FileContent(lf), "a\n\nb");
 
   const std::string none = MakeFile("none.ini", "a");
   EXPECT_CALL(*FDialogs, OpenFileName(_, _)).WillOnce(Return(none));
@@ -412,7 +379,7 @@ TEST_F(KorvexForm, TypedLinesFollowTheFilesLineBreaks) {
   QTest::keyClick(&FForm->Editor(), Qt::Key_End);
   QTest::keyClick(&FForm->Editor(), Qt::Key_Return);
   Trigger("FileSave1");
-  EXPECT_EQ(KorvexForm::Content(none), "a\r\n");
+  EXPECT_EQ(FileContent(none), "a\r\n");
 }
 
 TEST_F(KorvexForm, CtrlNStartsANewDocumentInsteadOfInsertingALine) {

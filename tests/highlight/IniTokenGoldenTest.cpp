@@ -1,24 +1,15 @@
 // Golden files: each golden/*.ini is dumped as the token tool dumps it and compared with the *.tokens beside
 // it. A mismatch leaves the new dump in *.tokens.actual for inspection.
+#include "FileContent.h"
 #include "highlight/IniTokenDump.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <vector>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-} // namespace
 
 TEST(IniTokenGolden, EveryDocumentDumpsToItsExpectedTokens) {
   const fs::path folder = fs::path(KORVEX_TEST_DATA) / "highlight" / "golden";
@@ -35,8 +26,8 @@ TEST(IniTokenGolden, EveryDocumentDumpsToItsExpectedTokens) {
     fs::path actualPath = expectedPath;
     actualPath += ".actual";
 
-    const std::string actual = DumpIniTokens(ReadBytes(document));
-    if (fs::exists(expectedPath) && actual == ReadBytes(expectedPath)) {
+    const std::string actual = DumpIniTokens(FileContent(document));
+    if (fs::exists(expectedPath) && actual == FileContent(expectedPath)) {
       fs::remove(actualPath);
       continue;
     }

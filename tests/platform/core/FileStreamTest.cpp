@@ -1,4 +1,5 @@
 #include "platform/core/FileStream.h"
+#include "FileContent.h"
 
 #include <chrono>
 #include <csignal>
@@ -52,10 +53,6 @@ protected:
   static void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
-  static std::string Content(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
 
   enum class TUser { Same, Ordinary };
 
@@ -85,6 +82,16 @@ protected:
     } catch (...) {
       return 3;
     }
+  }
+
+  // Saves 1 MiB to `path`, in a child process whose disk fills up after 4 KiB; gives the SaveOutcome.
+  static int SaveOnAFullDisk(const std::string& path) {
+    return InChild(TUser::Same, [&] {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{4096, 4096};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      return SaveOutcome(path, std::string(1 << 20, 'x'));
+    });
   }
 
   // Saves in a child that is killed after `delay`: whatever the moment, no other outcome may be seen.
@@ -131,7 +138,7 @@ TEST_F(FileStream, KeepsPermissionsAndWritesThroughLinks) {
   SaveFileAtomically(link, "new");
 
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(Content(real), "new");
+  EXPECT_EQ(FileContent(real), "new");
   struct stat info {};
   ::stat(real.c_str(), &info);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -203,32 +210,26 @@ TEST_F(FileStream, ReadsToTheEndWhateverTheSizeSaid) {
   ASSERT_EQ(info.st_size, 0) << "the kernel's files report no size";
   const std::string bytes = ReadFileBytes("/proc/version");
   EXPECT_FALSE(bytes.empty());
-  EXPECT_EQ(bytes, Content("/proc/version"));
+  EXPECT_EQ(bytes, FileContent("/proc/version"));
 }
 
 TEST_F(FileStream, HardLinkedFileIsWrittenInPlaceAndStaysLinked) {
   const std::string path = MakeLinkedPair("old");
   SaveFileAtomically(path, "new");
-  EXPECT_EQ(Content(PathOf("b.ini")), "new");
+  EXPECT_EQ(FileContent(PathOf("b.ini")), "new");
   EXPECT_TRUE(fs::equivalent(path, PathOf("b.ini")));
   EXPECT_EQ(FilesIn(Documents()), 2u);
   EXPECT_EQ(Backups(), 0u) << "the backup is deleted once the file is written";
 
   SaveFileAtomically(path, "shorter, then longer than before");
   SaveFileAtomically(path, "ab");
-  EXPECT_EQ(Content(PathOf("b.ini")), "ab") << "a shorter content leaves no tail of the longer one";
+  EXPECT_EQ(FileContent(PathOf("b.ini")), "ab") << "a shorter content leaves no tail of the longer one";
 }
 
 TEST_F(FileStream, FailedWriteInPlacePutsThePreviousContentBack) {
   const std::string path = MakeLinkedPair("previous content");
-  const int outcome = InChild(TUser::Same, [&] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4096, 4096}; // a disk that fills up after 4 KiB
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    return SaveOutcome(path, std::string(1 << 20, 'x'));
-  });
-  EXPECT_EQ(outcome, 2);
-  EXPECT_EQ(Content(path), "previous content");
+  EXPECT_EQ(SaveOnAFullDisk(path), 2);
+  EXPECT_EQ(FileContent(path), "previous content");
   EXPECT_TRUE(fs::equivalent(path, PathOf("b.ini")));
   EXPECT_EQ(Backups(), 0u);
 }
@@ -244,7 +245,7 @@ TEST_F(FileStream, WhenThePreviousContentCannotBePutBackTheErrorNamesItsBackup) 
     ASSERT_TRUE(e.Message().starts_with(prefix)) << e.Message();
     const std::string backup = e.Message().substr(prefix.size(), e.Message().size() - prefix.size() - 1);
     EXPECT_TRUE(backup.starts_with((FFolder / "cache").string() + "/")) << backup;
-    EXPECT_EQ(Content(backup), "previous content");
+    EXPECT_EQ(FileContent(backup), "previous content");
   }
   EXPECT_EQ(Backups(), 1u);
 }
@@ -253,7 +254,7 @@ TEST_F(FileStream, BackupThatCannotBeMadeLeavesTheFileUntouched) {
   const std::string path = MakeLinkedPair("previous content");
   ::setenv("XDG_CACHE_HOME", path.c_str(), 1); // a file where the cache folder should be
   EXPECT_THROW(SaveFileAtomically(path, "new"), EFCreateError);
-  EXPECT_EQ(Content(path), "previous content");
+  EXPECT_EQ(FileContent(path), "previous content");
 }
 
 // A save killed at any moment leaves the previous content whole, in the file or in its backup, or the new
@@ -274,10 +275,10 @@ TEST_F(FileStream, KilledSaveNeverLosesThePreviousContent) {
 
       SaveKilledAfter(path, next, std::chrono::microseconds(delay));
 
-      const std::string now = Content(path);
+      const std::string now = FileContent(path);
       bool previousKept = now == previous || now == next;
       for (const auto& entry : fs::recursive_directory_iterator(FFolder / "cache"))
-        previousKept = previousKept || (entry.is_regular_file() && Content(entry.path()) == previous);
+        previousKept = previousKept || (entry.is_regular_file() && FileContent(entry.path()) == previous);
       EXPECT_TRUE(previousKept);
       EXPECT_EQ(FilesIn(Documents()), linked ? 2u : 1u) << "no temporary file beside the document";
     }
@@ -291,7 +292,7 @@ TEST_F(FileStream, ReadOnlyFileCannotBeReplacedByAnOrdinaryUser) {
   ::chmod(Documents().c_str(), 0777); // the folder is writable: only the file's own mode protects it
 
   EXPECT_EQ(InChild(TUser::Ordinary, [&] { return SaveOutcome(path, "lost"); }), 1);
-  EXPECT_EQ(Content(path), "keep");
+  EXPECT_EQ(FileContent(path), "keep");
 }
 
 TEST_F(FileStream, FileInAFolderTheUserMayNotWriteIsStillSaved) {
@@ -301,21 +302,15 @@ TEST_F(FileStream, FileInAFolderTheUserMayNotWriteIsStillSaved) {
   ::chmod(Documents().c_str(), 0755);
 
   EXPECT_EQ(InChild(TUser::Ordinary, [&] { return SaveOutcome(path, "new"); }), 0);
-  EXPECT_EQ(Content(path), "new");
+  EXPECT_EQ(FileContent(path), "new");
   EXPECT_EQ(Backups(), 0u) << "the backup is deleted once the file is written";
 }
 
 TEST_F(FileStream, FailedWriteLeavesThePreviousFileIntact) {
   const std::string path = PathOf("big.ini");
   WriteFile(path, "previous content");
-  const int outcome = InChild(TUser::Same, [&] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4096, 4096}; // a disk that fills up after 4 KiB
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    return SaveOutcome(path, std::string(1 << 20, 'x'));
-  });
-  EXPECT_EQ(outcome, 2);
-  EXPECT_EQ(Content(path), "previous content");
+  EXPECT_EQ(SaveOnAFullDisk(path), 2);
+  EXPECT_EQ(FileContent(path), "previous content");
   EXPECT_EQ(FilesIn(Documents()), 1u) << "the temporary file is removed";
 }
 
@@ -343,7 +338,7 @@ TEST_F(FileStream, CancelledSaveLeavesThePreviousFileAndNothingBeside) {
       WriteFile(path, "previous");
     TCancelAfter progress(1);
     EXPECT_FALSE(SaveFileAtomically(path, big, &progress));
-    EXPECT_EQ(Content(path), "previous");
+    EXPECT_EQ(FileContent(path), "previous");
     EXPECT_EQ(FilesIn(Documents()), linked ? 2u : 1u);
     EXPECT_EQ(Backups(), 0u);
     fs::remove_all(Documents());

@@ -1,5 +1,6 @@
 // The editor shows each code-page byte as its character and gives the same bytes back: load and save, typing,
 // pasting, dropping and copying, and byte offsets beside the engine's positions.
+#include "FileContent.h"
 #include "QtTestSupport.h"
 #include "platform/core/AnsiCodePage.h"
 #include "platform/editor/SynEdit.h"
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -25,10 +25,6 @@ protected:
   void TearDown() override { fs::remove(FFile); }
 
   void WriteFile(std::string_view bytes) { std::ofstream(FFile, std::ios::binary) << bytes; }
-  std::string ReadFile() const {
-    std::ifstream in(FFile, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
   void Load(std::string_view bytes) {
     WriteFile(bytes);
     FEditor.Lines().LoadFromFile(FFile.string());
@@ -65,7 +61,7 @@ TEST_F(SynEditCodePage, FileOfEveryByteShowsItsCharactersAndSavesTheSameBytes) {
 
   fs::remove(FFile);
   FEditor.Lines().SaveToFile(FFile.string());
-  EXPECT_EQ(ReadFile(), bytes);
+  EXPECT_EQ(FileContent(FFile), bytes);
 }
 
 TEST_F(SynEditCodePage, TypedCharactersEnterAsCodePageBytes) {
@@ -81,7 +77,7 @@ TEST_F(SynEditCodePage, TypedCharactersEnterAsCodePageBytes) {
   EXPECT_EQ(FEditor.BytePosition(FEditor.SendScintilla(Sci::SCI_GETCURRENTPOS)), 8) << "caret after the text";
 
   FEditor.Lines().SaveToFile(FFile.string());
-  EXPECT_EQ(ReadFile(), "k=\x80\x93\xE9??\x94");
+  EXPECT_EQ(FileContent(FFile), "k=\x80\x93\xE9??\x94");
 }
 
 TEST_F(SynEditCodePage, PastedAndDroppedTextEntersAsCodePageBytes) {

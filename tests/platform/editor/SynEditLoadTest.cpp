@@ -1,4 +1,5 @@
 // Loading files bigger than the pieces they are read in, and loads and saves the user cancels.
+#include "FileContent.h"
 #include "platform/editor/SynEdit.h"
 
 #include <QTest>
@@ -37,10 +38,6 @@ protected:
     const std::string path = (FFolder / name).string();
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
-  }
-  static std::string Content(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
   fs::path FFolder;
@@ -83,7 +80,7 @@ TEST_F(SynEditLoad, BigFilesKeepEveryByteAndBreak) {
     EXPECT_TRUE(FEditor.TextBytes() == expected.Text) << "the text differs from the file read whole";
     EXPECT_EQ(FEditor.Lines().Count(), static_cast<int>(SplitDocumentLines(c.file).size()));
     ASSERT_TRUE(FEditor.Lines().SaveToFile(path + ".saved"));
-    EXPECT_TRUE(Content(path + ".saved") == Rebreak(c.file, c.lineBreak));
+    EXPECT_TRUE(FileContent(path + ".saved") == Rebreak(c.file, c.lineBreak));
   }
 }
 
@@ -110,7 +107,7 @@ TEST_F(SynEditLoad, CancelledSaveLeavesTheFileAsItWas) {
   FEditor.Lines().LoadFromFile(MakeFile("big.ini", ManyLines({"\n"}, 9 << 20)));
   TCancellingProgress progress(2);
   EXPECT_FALSE(FEditor.Lines().SaveToFile(path, &progress));
-  EXPECT_EQ(Content(path), "old");
+  EXPECT_EQ(FileContent(path), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(FFolder), fs::directory_iterator()), 2) << "no file left beside";
 }
 

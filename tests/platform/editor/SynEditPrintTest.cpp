@@ -29,27 +29,11 @@ constexpr double kTolerance = 0.5; // points
 std::unique_ptr<QPrinter> PdfPrinter(const std::string& path, QPageSize::PageSizeId paper = QPageSize::A4,
                                      double unprintableMm = 0) {
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  printer->setOutputFormat(QPrinter::PdfFormat);
-  printer->setOutputFileName(QString::fromStdString(path));
+  PrintToPdf(*printer, path);
   printer->setPageSize(QPageSize(paper));
   printer->setPageMargins(QMarginsF(unprintableMm, unprintableMm, unprintableMm, unprintableMm),
                           QPageLayout::Millimeter);
   return printer;
-}
-
-// Numbered keys, one a line, as many as `count`.
-std::string NumberedLines(int count) {
-  std::string text;
-  for (int index = 1; index <= count; ++index)
-    text += "key" + std::to_string(1000 + index) + "=" + std::to_string(index) + "\n";
-  return text;
-}
-
-std::vector<std::string> NumberedWords(int count) {
-  std::vector<std::string> words;
-  for (int index = 1; index <= count; ++index)
-    words.push_back("key" + std::to_string(1000 + index) + "=" + std::to_string(index));
-  return words;
 }
 
 class SynEditPrint : public testing::Test {
