@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -17,7 +19,6 @@
 
 namespace fs = std::filesystem;
 using testing::_;
-using testing::AnyNumber;
 using testing::Contains;
 using testing::ElementsAreArray;
 using testing::Invoke;
@@ -30,6 +31,40 @@ auto ChoosePdf(const std::string& path, bool accept) {
     PrintToPdf(printer, path);
     return accept;
   });
+}
+
+// The print system's library settles on its print server the first time a process asks for a printer and keeps
+// it, so a case that must find no printer runs alone in a fresh process of this program, pointed at `server`
+// where no scheduler listens: neither the machine's queues nor what ran before it here can give it one.
+constexpr const char* kWithoutPrintServer = "KORVEX_TEST_WITHOUT_PRINT_SERVER";
+constexpr int kOwnProcessMs = 120000;
+
+// True in that fresh process.
+bool InProcessWithoutPrintServer() {
+  return qEnvironmentVariableIsSet(kWithoutPrintServer);
+}
+
+// Runs the current test in that fresh process and takes on its outcome.
+void RunInProcessWithoutPrintServer(const std::string& server) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(kWithoutPrintServer, "1");
+  environment.insert("CUPS_SERVER", QString::fromStdString(server));
+  // Nor a default printer named by the user's environment.
+  environment.remove("PRINTER");
+  environment.remove("LPDEST");
+  const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(QCoreApplication::applicationFilePath(),
+                {QString("--gtest_filter=%1.%2").arg(test.test_suite_name(), test.name())});
+  const bool finished = process.waitForFinished(kOwnProcessMs);
+  const std::string output = process.readAll().toStdString();
+  if (output.find("[  SKIPPED ] 1 test") != std::string::npos)
+    GTEST_SKIP() << output;
+  EXPECT_TRUE(finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
+              output.find("[  PASSED  ] 1 test.") != std::string::npos)
+      << output;
 }
 
 class KorvexFormPrint : public TFormTest {
@@ -97,13 +132,12 @@ TEST_F(KorvexFormPrint, PrintOrPrintSetupWhileAJobRunsIsRefusedAndTheJobComplete
 }
 
 TEST_F(KorvexFormPrint, NoPrinterShowsTheErrorAndTheProgramGoesOn) {
-  // The print system is asked for the first time in this process: point it where no scheduler listens.
-  qputenv("CUPS_SERVER", QByteArray::fromStdString(PathOf("no-scheduler.sock")));
-  struct TRestore {
-    ~TRestore() { qunsetenv("CUPS_SERVER"); }
-  } restore;
+  if (!InProcessWithoutPrintServer()) {
+    RunInProcessWithoutPrintServer(PathOf("no-scheduler.sock"));
+    return;
+  }
   if (!QPrinterInfo::availablePrinterNames().isEmpty())
-    GTEST_SKIP() << "this process already knows a printer";
+    GTEST_SKIP() << "a printer was found without a print server, on the network";
   TKorvexForm& form = MakeForm("k=v\n");
   EXPECT_CALL(*FDialogs, ShowError(_, "There is no default printer currently selected."));
   Trigger("FilePrint1");
