@@ -32,7 +32,6 @@ public:
   // The first translation entry: language in the low 16 bits, code page in the high 16 bits.
   uint32_t Translation() const;
   const VS_FIXEDFILEINFO& FixedInfo() const { return *FFixedInfo; }
-  const std::string& FilePath() const { return FFilePath; }
 
 private:
   void ReadVersionResource();

@@ -5,24 +5,24 @@ namespace {
 using enum TActionKind;
 
 constexpr TActionRow kActions[] = {
-    // name, kind, category, caption, shortcut, hint, image
-    {"EditCut1", EditCut, "Edit", "Cu&t", scCtrl | 'X', "Cut|Cuts the selection and puts it on the Clipboard", 2},
-    {"EditCopy1", EditCopy, "Edit", "&Copy", scCtrl | 'C', "Copy|Copies the selection and puts it on the Clipboard",
+    // name, kind, caption, shortcut, hint, image
+    {"EditCut1", EditCut, "Cu&t", scCtrl | 'X', "Cut|Cuts the selection and puts it on the Clipboard", 2},
+    {"EditCopy1", EditCopy, "&Copy", scCtrl | 'C', "Copy|Copies the selection and puts it on the Clipboard",
      3},
-    {"EditPaste1", EditPaste, "Edit", "&Paste", scCtrl | 'V', "Paste|Inserts Clipboard contents", 4},
-    {"EditSelectAll1", EditSelectAll, "Edit", "Select &All", scCtrl | 'A', "Select All|Selects the entire document",
+    {"EditPaste1", EditPaste, "&Paste", scCtrl | 'V', "Paste|Inserts Clipboard contents", 4},
+    {"EditSelectAll1", EditSelectAll, "Select &All", scCtrl | 'A', "Select All|Selects the entire document",
      kNoImage},
-    {"EditUndo1", EditUndo, "Edit", "&Undo", scCtrl | 'Z', "Undo|Reverts the last action", 5},
-    {"FileOpen1", FileOpen, "File", "&Open...", scCtrl | 'O', "Open|Opens an existing file", 0},
-    {"FileSave1", Action, "File", "&Save", scCtrl | 'S', "Save current file", 1},
-    {"FileSaveAs1", FileSaveAs, "File", "Save &As..", 0, "Save As|Saves the active file with a new name", kNoImage},
-    {"FilePrintSetup1", FilePrintSetup, "File", "Print Set&up...", 0, "Print Setup", 14},
-    {"BrowseURL1", BrowseURL, "Internet", "&Browse Web Site", 0, "Browse URL", kNoImage},
-    {"FileNew1", Action, "File", "FileNew1", scCtrl | 'N', "Start new file", 11},
-    {"FilePrint1", Action, "File", "&Print", scCtrl | 'P', "Print current file", 12},
-    {"ColorSelect1", ColorSelect, "Dialog", "Select &Background Color...", 0, "Color Select", 13},
-    {"SearchFind", Action, "Search", "&Find", scCtrl | 'F', nullptr, 8},
-    {"SearchReplace", Action, "Search", "&Replace", 0, nullptr, 10},
+    {"EditUndo1", EditUndo, "&Undo", scCtrl | 'Z', "Undo|Reverts the last action", 5},
+    {"FileOpen1", FileOpen, "&Open...", scCtrl | 'O', "Open|Opens an existing file", 0},
+    {"FileSave1", Action, "&Save", scCtrl | 'S', "Save current file", 1},
+    {"FileSaveAs1", FileSaveAs, "Save &As..", 0, "Save As|Saves the active file with a new name", kNoImage},
+    {"FilePrintSetup1", FilePrintSetup, "Print Set&up...", 0, "Print Setup", 14},
+    {"BrowseURL1", BrowseURL, "&Browse Web Site", 0, "Browse URL", kNoImage},
+    {"FileNew1", Action, "FileNew1", scCtrl | 'N', "Start new file", 11},
+    {"FilePrint1", Action, "&Print", scCtrl | 'P', "Print current file", 12},
+    {"ColorSelect1", ColorSelect, "Select &Background Color...", 0, "Color Select", 13},
+    {"SearchFind", Action, "&Find", scCtrl | 'F', nullptr, 8},
+    {"SearchReplace", Action, "&Replace", 0, nullptr, 10},
 };
 
 constexpr TMenuItemRow kMenuItems[] = {

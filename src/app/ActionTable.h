@@ -27,7 +27,6 @@ enum class TActionKind {
 struct TActionRow {
   const char* Name;
   TActionKind Kind;
-  const char* Category;
   const char* Caption;
   TShortCut ShortCut;
   const char* Hint; // short text, '|', long text; only the short text is ever shown; null for none

@@ -25,10 +25,8 @@ public:
   std::size_t PatternLength() const { return FPattern.size(); }
   // True: bytes must be equal; false: they are compared through the lower-case table.
   void SetSensitive(bool sensitive);
-  bool Sensitive() const { return FSensitive; }
   // True: an occurrence must not touch a word character on either side.
   void SetWhole(bool whole) { FWhole = whole; }
-  bool Whole() const { return FWhole; }
 
   // Every occurrence in `line`, as 0-based byte offsets from first to last. One left-to-right pass: after an
   // occurrence the pass goes on just after it, so occurrences never overlap; a candidate refused by the
