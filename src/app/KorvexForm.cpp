@@ -6,6 +6,7 @@
 #include "platform/core/ExecutablePath.h"
 #include "platform/core/FileStream.h"
 #include "platform/editor/SynEdit.h"
+#include "platform/editor/SynMacroRecorder.h"
 #include "platform/forms/ErrorGuard.h"
 #include "platform/forms/FileNameText.h"
 #include "platform/forms/ShortCutOrder.h"
@@ -53,6 +54,7 @@ TKorvexForm::TKorvexForm(std::unique_ptr<TDialogProvider> dialogs, const QString
   setCentralWidget(FUi->SynEdit1);
   ApplyKorvexStyles(SynIniSyn1);
   FUi->SynEdit1->SetHighlighter(&SynIniSyn1);
+  SynMacroRecorder1 = std::make_unique<TSynMacroRecorder>(*FUi->SynEdit1);
   BuildImages();
   BuildSearchDialogs();
   BuildCommands();

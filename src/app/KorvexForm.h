@@ -23,6 +23,7 @@ class QToolBar;
 class TFindDialog;
 class TReplaceDialog;
 class TSynEdit;
+class TSynMacroRecorder;
 
 namespace Ui {
 class KorvexForm;
@@ -134,6 +135,8 @@ private:
   bool FEditActionsUpdateQueued = false;
   TColor FColorSelect1Color = clBlack; // the colour dialog's, kept from one showing to the next
   std::string FBrowseURL1Address;
+  // Made once the editor is; gone before it.
+  std::unique_ptr<TSynMacroRecorder> SynMacroRecorder1;
   TFindDialog* FindDialog1 = nullptr;
   TReplaceDialog* ReplaceDialog1 = nullptr;
   TFileDialogSetup FFileOpen1Dialog;

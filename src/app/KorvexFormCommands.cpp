@@ -10,19 +10,25 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QUrl>
+#include <optional>
 
 namespace {
 
-bool IsEditKind(TActionKind kind) {
+// The edit actions are the editor's own commands, given as its keys give them; none for other actions.
+std::optional<TSynEditorCommand> EditCommand(TActionKind kind) {
   switch (kind) {
   case TActionKind::EditCut:
+    return TSynEditorCommand::Cut;
   case TActionKind::EditCopy:
+    return TSynEditorCommand::Copy;
   case TActionKind::EditPaste:
+    return TSynEditorCommand::Paste;
   case TActionKind::EditSelectAll:
+    return TSynEditorCommand::SelectAll;
   case TActionKind::EditUndo:
-    return true;
+    return TSynEditorCommand::Undo;
   default:
-    return false;
+    return std::nullopt;
   }
 }
 
@@ -40,28 +46,6 @@ bool EditActionEnabled(TActionKind kind, const TSynEdit& editor) {
   }
 }
 
-void RunEditAction(TActionKind kind, TSynEdit& editor) {
-  switch (kind) {
-  case TActionKind::EditCut:
-    editor.cut();
-    break;
-  case TActionKind::EditCopy:
-    editor.copy();
-    break;
-  case TActionKind::EditPaste:
-    editor.paste();
-    break;
-  case TActionKind::EditSelectAll:
-    editor.selectAll(true);
-    break;
-  case TActionKind::EditUndo:
-    editor.undo();
-    break;
-  default:
-    break;
-  }
-}
-
 // Only addresses a web browser shows leave the program: the address is a setting, and a local path or another
 // scheme in it must not start whatever the desktop opens such things with. An address without a scheme
 // ("www.example.com") is taken as a web address.
@@ -74,12 +58,12 @@ QUrl WebAddress(const std::string& address) {
 
 void TKorvexForm::BindEditActions() {
   for (const TActionRow& row : MainActions()) {
-    if (!IsEditKind(row.Kind))
+    const std::optional<TSynEditorCommand> command = EditCommand(row.Kind);
+    if (!command)
       continue;
-    const TActionKind kind = row.Kind;
-    connect(Action(row.Name), &QAction::triggered, this, [this, kind] {
+    connect(Action(row.Name), &QAction::triggered, this, [this, command] {
       if (FEditorFocused)
-        RunEditAction(kind, Editor());
+        Editor().ProcessCommand({*command});
     });
   }
   TSynEdit* editor = &Editor();
@@ -112,7 +96,7 @@ void TKorvexForm::ScheduleEditActionsUpdate() {
 void TKorvexForm::UpdateEditActions() {
   FEditActionsUpdateQueued = false;
   for (const TActionRow& row : MainActions()) {
-    if (IsEditKind(row.Kind))
+    if (EditCommand(row.Kind))
       Action(row.Name)->setEnabled(FEditorFocused && EditActionEnabled(row.Kind, Editor()));
   }
 }

@@ -229,6 +229,29 @@ TEST_F(CommandSurface, SelectAllAndUndoKeysRunTheEditCommands) {
   EXPECT_EQ(EditorText(), "");
 }
 
+// Ctrl+Shift+R and Ctrl+Shift+P are no window shortcuts: they reach the editor's macro recorder, and the
+// window's edit commands given while it records are played back with the rest.
+TEST_F(CommandSurface, MacroKeysReachTheEditorAndEditCommandsAreRecorded) {
+  MakeShownForm();
+  QTest::keyClick(&Editor(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClicks(&Editor(), "abc");
+  QTest::keyClick(&Editor(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(&Editor(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(EditorText(), "abcabc");
+
+  QTest::keyClick(&Editor(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ShiftModifier);
+  Settle();
+  QTest::keyClick(&Editor(), Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(&Editor(), Qt::Key_End);
+  Settle();
+  QTest::keyClick(&Editor(), Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(&Editor(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(EditorText(), "abcabcabcabc");
+  QTest::keyClick(&Editor(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(EditorText(), "abcabcabcabcabcabcabcabc");
+}
+
 TEST_F(CommandSurface, OpenShortCutRunsTheOpenCommand) {
   MakeShownForm();
   EXPECT_CALL(*FDialogs, OpenFileName(_, _)).WillOnce(Return(std::nullopt));

@@ -337,18 +337,21 @@ void TSynEdit::ReportChange() {
   emit OnChange();
 }
 
+// A block opened while a key or mouse event is handled is still an undo step of its own: the undo depth is
+// counted apart from the depth of events, which only delays the change event.
 void TSynEdit::BeginUndoBlock() {
-  if (FEditDepth++ == 0)
+  if (FUndoBlockDepth++ == 0)
     beginUndoAction();
+  ++FEditDepth;
 }
 
 void TSynEdit::EndUndoBlock() {
-  if (FEditDepth == 0)
+  if (FUndoBlockDepth == 0)
     return;
-  if (--FEditDepth == 0) {
+  if (--FUndoBlockDepth == 0)
     endUndoAction();
+  if (--FEditDepth == 0)
     ReportChange();
-  }
 }
 
 void TSynEdit::undo() {
@@ -364,7 +367,46 @@ bool TSynEdit::event(QEvent* event) {
 }
 
 bool TSynEdit::viewportEvent(QEvent* event) {
-  return Reporting([&] { return QsciScintilla::viewportEvent(event); });
+  return Reporting([&] {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::MouseButtonRelease)
+      return QsciScintilla::viewportEvent(event);
+    // A drag moves the caret before the button is released: the release is compared with what the press made.
+    if (type != QEvent::MouseButtonRelease)
+      FMousePlacement = Placement();
+    const bool result = QsciScintilla::viewportEvent(event);
+    ReportMousePlacement(FMousePlacement);
+    FMousePlacement = Placement();
+    return result;
+  });
+}
+
+TSynEdit::TPlacement TSynEdit::Placement() const {
+  return {SendScintilla(SCI_GETANCHOR), SendScintilla(SCI_GETCURRENTPOS)};
+}
+
+// A click puts the caret somewhere, a drag or a click with Shift selects up to it, a double click selects a
+// word: each told as the positions that make the same selection again.
+void TSynEdit::ReportMousePlacement(TPlacement before) {
+  const TPlacement now = Placement();
+  if (now == before)
+    return;
+  bool handled = false;
+  if (now.Anchor == now.Caret || now.Anchor != before.Anchor)
+    emit OnCommand({TSynEditorCommand::GotoPosition, {}, BytePosition(now.Anchor)}, true, handled);
+  if (now.Anchor != now.Caret)
+    emit OnCommand({TSynEditorCommand::SelectToPosition, {}, BytePosition(now.Caret)}, true, handled);
+}
+
+void TSynEdit::ProcessCommand(const TSynCommand& command) {
+  Reporting([&] {
+    bool handled = false;
+    emit OnCommand(command, false, handled);
+    if (!handled)
+      ExecuteCommand(*this, command);
+    emit OnCommand(command, true, handled);
+  });
 }
 
 void TSynEdit::SetColor(TColor color) {
@@ -431,18 +473,33 @@ void TSynEdit::HandleModified(int position) {
   }
 }
 
-QString TSynEdit::InCodePage(const QString& text) const {
+std::string TSynEdit::InCodePage(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
-  const std::string_view view(utf8.constData(), static_cast<size_t>(utf8.size()));
-  if (IsAsciiText(view))
-    return text;
-  FAllAscii = false;
-  return QString::fromStdString(AnsiToUtf8(Utf8ToAnsi(view)));
+  return Utf8ToAnsi(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+}
+
+bool TSynEdit::TypeText(const QString& text) {
+  const std::string bytes = InCodePage(text);
+  // What the engine itself would type: text that starts with a printable character.
+  if (bytes.empty() || !QChar::isPrint(AnsiToCodePoint(static_cast<unsigned char>(bytes.front()))))
+    return false;
+  ProcessCommand({bytes.size() == 1 ? TSynEditorCommand::Char : TSynEditorCommand::String, bytes});
+  return true;
+}
+
+void TSynEdit::TypeBytes(std::string_view bytes) {
+  if (!IsAsciiText(bytes))
+    FAllAscii = false;
+  for (const char byte : bytes) {
+    const std::string utf8 = AnsiToUtf8(std::string_view(&byte, 1));
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8(utf8.data(), utf8.size()));
+    QsciScintilla::keyPressEvent(&typed);
+  }
 }
 
 void TSynEdit::keyPressEvent(QKeyEvent* event) {
-  if (const std::optional<TSynEditorCommand> command = FindKeystroke(event->key(), event->modifiers())) {
-    ExecuteCommand(*this, *command);
+  if (const std::optional<TSynEditorCommand> command = FKeystrokes.Find(event->key(), event->modifiers())) {
+    ProcessCommand({*command});
     event->accept();
     return;
   }
@@ -453,24 +510,25 @@ void TSynEdit::keyPressEvent(QKeyEvent* event) {
     event->ignore();
     return;
   }
-  const QString text = InCodePage(event->text());
-  if (text == event->text())
-    return QsciScintilla::keyPressEvent(event);
-  QKeyEvent converted(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
-                      event->nativeVirtualKey(), event->nativeModifiers(), text, event->isAutoRepeat(),
-                      static_cast<quint16>(event->count()));
-  QsciScintilla::keyPressEvent(&converted);
-  event->setAccepted(converted.isAccepted());
+  if (TypeText(event->text()))
+    event->accept();
+  else
+    QsciScintilla::keyPressEvent(event);
 }
 
 void TSynEdit::inputMethodEvent(QInputMethodEvent* event) {
-  const QString text = InCodePage(event->commitString());
-  if (text == event->commitString())
+  if (event->commitString().isEmpty())
     return QsciScintilla::inputMethodEvent(event);
-  QInputMethodEvent converted(event->preeditString(), event->attributes());
-  converted.setCommitString(text, event->replacementStart(), event->replacementLength());
-  QsciScintilla::inputMethodEvent(&converted);
-  event->setAccepted(converted.isAccepted());
+  // The committed text is typed as keys type theirs; the engine only takes the text being composed away
+  // before it, and shows what is being composed next after it.
+  QInputMethodEvent endComposing;
+  QsciScintilla::inputMethodEvent(&endComposing);
+  TypeText(event->commitString());
+  if (!event->preeditString().isEmpty()) {
+    QInputMethodEvent composing(event->preeditString(), event->attributes());
+    QsciScintilla::inputMethodEvent(&composing);
+  }
+  event->accept();
 }
 
 QByteArray TSynEdit::fromMimeData(const QMimeData* source, bool& rectangular) const {

@@ -49,6 +49,7 @@ public:
 
   TSynEditLines& Lines() { return FLines; }
   TSynEditBookmarks& Bookmarks() { return *FBookmarks; }
+  TSynEditKeystrokes& Keystrokes() { return FKeystrokes; }
   const TSynEditLines& Lines() const { return FLines; }
 
   // Removes all lines, marks and undo history, without a change event.
@@ -78,6 +79,12 @@ public:
   // after them. The selection is left to the caller.
   long ReplaceRange(long start, long end, std::string_view bytes);
 
+  // Every command given to the editor comes here: its keys, typed text, caret placement by the mouse,
+  // bookmark keys and the window's edit commands. OnCommand is told before and after it is carried out.
+  void ProcessCommand(const TSynCommand& command);
+  // Types code-page bytes as their keys would, one character after the other.
+  void TypeBytes(std::string_view bytes);
+
   // Edits between these two calls are one undo step and one change event.
   void BeginUndoBlock();
   void EndUndoBlock();
@@ -104,6 +111,10 @@ public:
   void SetSelectionMode(TSynSelectionMode mode) { FSelectionMode = mode; }
 
 signals:
+  // Sent before a command is carried out, with `afterProcessing` false: whoever sets `handled` takes the
+  // command over and the editor does not carry it out. Sent again after, with `handled` as it was left. The
+  // caret placed by the mouse is only reported after the fact, as GotoPosition and SelectToPosition commands.
+  void OnCommand(const TSynCommand& command, bool afterProcessing, bool& handled);
   // After every edit recorded in the undo history, Undo and Redo included; never on load, save or clear.
   // Edits made while one key, mouse or drop event is handled, by one Undo or Redo, or inside one undo block
   // are reported once, when that is over.
@@ -135,7 +146,17 @@ private:
   void HandleModified(int position);
   // Text entering the document is put into the code page as it comes in, so that the screen shows what will
   // be saved: each character the code page lacks becomes "?".
-  QString InCodePage(const QString& text) const;
+  static std::string InCodePage(const QString& text);
+  // Typed text goes through the command hook as a Char or String command; false when it is no text to type.
+  bool TypeText(const QString& text);
+  // The anchor and the caret as engine positions.
+  struct TPlacement {
+    long Anchor;
+    long Caret;
+    bool operator==(const TPlacement&) const = default;
+  };
+  TPlacement Placement() const;
+  void ReportMousePlacement(TPlacement before);
   // Lets the engine keep a character count per line, the first time a position in non-ASCII text is
   // converted.
   void NeedCharacterIndex() const;
@@ -151,6 +172,7 @@ private:
 
   // Set before any child is made: adding a child sends the editor an event, which reports pending changes.
   int FEditDepth = 0;
+  int FUndoBlockDepth = 0;
   bool FChangePending = false;
   bool FReportQueued = false;
   TSynEditLines FLines{*this};
@@ -158,6 +180,9 @@ private:
   bool FShowLineNumbers = false;
   TSynEditPainter FPainter{*this};
   TSynEditBookmarks* FBookmarks = new TSynEditBookmarks(*this); // owned as a child
+  TSynEditKeystrokes FKeystrokes;
+  // Where the last mouse button press left the anchor and the caret.
+  TPlacement FMousePlacement{0, 0};
   // True while the document holds no byte above 0x7F, so that its UTF-8 and its code-page bytes are the same.
   // An insertion can only clear it; loading or clearing sets it anew.
   // Set by the const clipboard and drop reader as well.

@@ -94,6 +94,8 @@ void TSynEditBookmarks::GoTo(int number) {
   // The line may have become shorter since the bookmark was set.
   const long target = std::min(lineStart + FColumns[static_cast<size_t>(number)], lineEnd);
   FEditor.SendScintilla(Sci::SCI_GOTOPOS, FEditor.EditorPosition(target));
+  // Up and Down from here keep to the bookmark's column, not to the one the caret had before.
+  FEditor.SendScintilla(Sci::SCI_CHOOSECARETX);
 }
 
 void TSynEditBookmarks::ClearAll() {
@@ -113,9 +115,9 @@ bool TSynEditBookmarks::eventFilter(QObject* watched, QEvent* event) {
   const std::optional<int> digit = DigitKey(*key);
   if (!digit)
     return false;
-  if (modifiers & Qt::ShiftModifier)
-    Toggle(*digit);
-  else
-    GoTo(*digit);
+  FEditor.ProcessCommand(
+      {modifiers & Qt::ShiftModifier ? TSynEditorCommand::SetMarker : TSynEditorCommand::GotoMarker,
+       {},
+       *digit});
   return true;
 }

@@ -226,25 +226,60 @@ void InsertLine(TSynEdit& editor) {
   Send(editor, Sci::SCI_GOTOPOS, static_cast<unsigned long>(std::min(caret, Caret(editor))));
 }
 
+// The engine's position of a byte offset in the code-page text; an offset past the end is the end.
+long EnginePosition(TSynEdit& editor, long bytePosition) {
+  const long length = Send(editor, Sci::SCI_GETLENGTH);
+  return editor.EditorPosition(std::clamp(bytePosition, 0L, editor.BytePosition(length)));
+}
+
+// The caret to `position`, the anchor staying: a selection as a drag or a click with Shift makes it.
+void SelectTo(TSynEdit& editor, long position) {
+  Send(editor, Sci::SCI_SETCURRENTPOS, static_cast<unsigned long>(position));
+  Send(editor, Sci::SCI_CHOOSECARETX);
+  Send(editor, Sci::SCI_SCROLLCARET);
+}
+
 } // namespace
 
 std::span<const TSynEditKeystroke> StandardKeystrokes() {
   return kKeystrokes;
 }
 
-std::optional<TSynEditorCommand> FindKeystroke(int key, Qt::KeyboardModifiers modifiers) {
-  const Qt::KeyboardModifiers relevant =
-      modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-  const auto found = std::ranges::find_if(kKeystrokes, [&](const TSynEditKeystroke& keystroke) {
-    return keystroke.Key == key && keystroke.Modifiers == relevant;
+namespace {
+
+Qt::KeyboardModifiers Relevant(Qt::KeyboardModifiers modifiers) {
+  return modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
+} // namespace
+
+TSynEditKeystrokes::TSynEditKeystrokes() {
+  const std::span<const TSynEditKeystroke> standard = StandardKeystrokes();
+  FItems.assign(standard.begin(), standard.end());
+}
+
+void TSynEditKeystrokes::Add(const TSynEditKeystroke& keystroke) {
+  std::erase_if(FItems, [&](const TSynEditKeystroke& item) {
+    return item.Key == keystroke.Key && item.Modifiers == Relevant(keystroke.Modifiers);
   });
-  if (found == kKeystrokes.end())
+  FItems.push_back({keystroke.Key, Relevant(keystroke.Modifiers), keystroke.Command});
+}
+
+void TSynEditKeystrokes::Remove(TSynEditorCommand command) {
+  std::erase_if(FItems, [&](const TSynEditKeystroke& item) { return item.Command == command; });
+}
+
+std::optional<TSynEditorCommand> TSynEditKeystrokes::Find(int key, Qt::KeyboardModifiers modifiers) const {
+  const auto found = std::ranges::find_if(FItems, [&](const TSynEditKeystroke& item) {
+    return item.Key == key && item.Modifiers == Relevant(modifiers);
+  });
+  if (found == FItems.end())
     return std::nullopt;
   return found->Command;
 }
 
-void ExecuteCommand(TSynEdit& editor, TSynEditorCommand command) {
-  switch (command) {
+void ExecuteCommand(TSynEdit& editor, const TSynCommand& command) {
+  switch (command.Command) {
   case Cmd::Left:
     Send(editor, Sci::SCI_CHARLEFT);
     break;
@@ -398,8 +433,26 @@ void ExecuteCommand(TSynEdit& editor, TSynEditorCommand command) {
   case Cmd::MatchBracket:
     MoveToMatchingBracket(editor);
     break;
+  case Cmd::Char:
+  case Cmd::String:
+    editor.TypeBytes(command.Text);
+    break;
+  case Cmd::GotoPosition:
+    Send(editor, Sci::SCI_GOTOPOS, static_cast<unsigned long>(EnginePosition(editor, command.Data)));
+    Send(editor, Sci::SCI_CHOOSECARETX);
+    break;
+  case Cmd::SelectToPosition:
+    SelectTo(editor, EnginePosition(editor, command.Data));
+    break;
+  case Cmd::GotoMarker:
+    editor.Bookmarks().GoTo(static_cast<int>(command.Data));
+    break;
+  case Cmd::SetMarker:
+    editor.Bookmarks().Toggle(static_cast<int>(command.Data));
+    break;
   // No context-help handler is set.
   case Cmd::ContextHelp:
+  case Cmd::UserFirst:
     break;
   }
 }

@@ -5,6 +5,8 @@
 #include <Qt>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 class TSynEdit;
 
@@ -61,6 +63,29 @@ enum class TSynEditorCommand {
   LineSelect,
   MatchBracket,
   ContextHelp,
+  // Text typed: one character, or several that arrived together (an input method's commit).
+  Char,
+  String,
+  // The caret to a position with the selection emptied, or with the anchor left where it is (the mouse).
+  GotoPosition,
+  SelectToPosition,
+  // Bookmark n: go to it; set, move or remove it at the caret.
+  GotoMarker,
+  SetMarker,
+  // Commands from here on belong to what is attached to the editor (the macro recorder): the editor passes
+  // them through its command hook and does nothing with them itself.
+  UserFirst = 1000,
+};
+
+// A command on its way through the editor, with what it needs: the code-page bytes of Char and String, the
+// byte offset in the code-page text of GotoPosition and SelectToPosition, the bookmark number of GotoMarker
+// and SetMarker.
+struct TSynCommand {
+  TSynEditorCommand Command;
+  std::string Text{};
+  long Data = 0;
+
+  bool operator==(const TSynCommand&) const = default;
 };
 
 // How a selection made with Shift and the movement keys is shaped.
@@ -76,8 +101,21 @@ struct TSynEditKeystroke {
 // key's place rather than by its character.
 std::span<const TSynEditKeystroke> StandardKeystrokes();
 
-// The command bound to a key with Shift, Ctrl and Alt as given; the keypad's keys count as the main ones.
-std::optional<TSynEditorCommand> FindKeystroke(int key, Qt::KeyboardModifiers modifiers);
+// One editor's keystroke table: the standard keys, and those that what is attached to the editor adds.
+class TSynEditKeystrokes {
+public:
+  TSynEditKeystrokes();
 
-// Carries out `command` on `editor` as its key would.
-void ExecuteCommand(TSynEdit& editor, TSynEditorCommand command);
+  // Binds a key to a command, in place of the key's binding so far.
+  void Add(const TSynEditKeystroke& keystroke);
+  // Unbinds every key bound to `command`.
+  void Remove(TSynEditorCommand command);
+  // The command bound to a key with Shift, Ctrl and Alt as given; the keypad's keys count as the main ones.
+  std::optional<TSynEditorCommand> Find(int key, Qt::KeyboardModifiers modifiers) const;
+
+private:
+  std::vector<TSynEditKeystroke> FItems;
+};
+
+// Carries out `command` on `editor` as its key, typing, mouse click or bookmark key would.
+void ExecuteCommand(TSynEdit& editor, const TSynCommand& command);

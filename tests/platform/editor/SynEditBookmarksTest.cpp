@@ -91,6 +91,12 @@ TEST_F(SynEditBookmarks, GoToPutsTheCaretWhereItWasSetOnEitherLayout) {
   EXPECT_EQ(FEditor.SendScintilla(Sci::SCI_GETANCHOR), FEditor.SendScintilla(Sci::SCI_GETCURRENTPOS))
       << "selection cleared";
 
+  CaretTo(1);
+  QTest::keyClick(&FEditor, Qt::Key_Right); // Up and Down now keep to the third column
+  Press(FGermanGo7);
+  QTest::keyClick(&FEditor, Qt::Key_Down);
+  EXPECT_EQ(Caret(), 18) << "Down from the bookmark keeps the bookmark's column";
+
   CaretTo(0);
   Press(FUsGo3);
   EXPECT_EQ(Caret(), 0) << "a bookmark not set goes nowhere";

@@ -156,3 +156,29 @@ INSTANTIATE_TEST_SUITE_P(Table, SynEditKeystroke, testing::ValuesIn(kKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+TEST(SynEditKeystrokes, AKeyAddedTakesThePlaceOfItsBinding) {
+  TSynEditKeystrokes keystrokes;
+  keystrokes.Add({Qt::Key_T, Qt::ControlModifier, TSynEditorCommand::DeleteLine});
+  EXPECT_EQ(keystrokes.Find(Qt::Key_T, Qt::ControlModifier), TSynEditorCommand::DeleteLine);
+  keystrokes.Remove(TSynEditorCommand::DeleteLine);
+  EXPECT_EQ(keystrokes.Find(Qt::Key_T, Qt::ControlModifier), std::nullopt);
+  EXPECT_EQ(keystrokes.Find(Qt::Key_Y, Qt::ControlModifier), std::nullopt) << "every key of the command goes";
+  EXPECT_EQ(keystrokes.Find(Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier), TSynEditorCommand::DeleteEol);
+}
+
+// A command made of several edits, given by its key while the key event is being handled, is undone at once.
+TEST(SynEditKeystrokes, BlockIndentIsOneUndoStep) {
+  TSynEdit editor;
+  editor.ReplaceSelection("a\nb\nc");
+  editor.SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
+  editor.SendScintilla(Sci::SCI_SETSEL, 0UL, -1L);
+  QTest::keyClick(&editor, Qt::Key_I, kCtrlShift);
+  ASSERT_EQ(editor.TextBytes(), "  a\n  b\n  c");
+  QTest::keyClick(&editor, Qt::Key_Z, kCtrl);
+  EXPECT_EQ(editor.TextBytes(), "a\nb\nc");
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+// The recorder looks at every command on its way through the editor: it takes its own two keys, and while
+// recording appends each command the editor carried out to the macro.
+#include "platform/editor/SynMacroRecorder.h"
+
+#include "platform/editor/SynEdit.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr Qt::KeyboardModifiers kCtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+
+// Undo and redo inside a macro undo what the macro did step by step, as they did while it was recorded; put
+// in one undo step with the rest, they would undo from the start of the playback instead.
+bool PlaysAsOneUndoStep(const std::vector<TSynCommand>& events) {
+  return std::ranges::none_of(events, [](const TSynCommand& event) {
+    return event.Command == TSynEditorCommand::Undo || event.Command == TSynEditorCommand::Redo;
+  });
+}
+
+} // namespace
+
+TSynMacroRecorder::TSynMacroRecorder(TSynEdit& editor) : FEditor(&editor) {
+  editor.Keystrokes().Add({Qt::Key_R, kCtrlShift, kRecordCommand});
+  editor.Keystrokes().Add({Qt::Key_P, kCtrlShift, kPlaybackCommand});
+  connect(&editor, &TSynEdit::OnCommand, this, &TSynMacroRecorder::Command);
+}
+
+TSynMacroRecorder::~TSynMacroRecorder() {
+  if (FEditor == nullptr)
+    return;
+  FEditor->Keystrokes().Remove(kRecordCommand);
+  FEditor->Keystrokes().Remove(kPlaybackCommand);
+}
+
+void TSynMacroRecorder::Command(const TSynCommand& command, bool afterProcessing, bool& handled) {
+  if (afterProcessing) {
+    if (FState == TSynMacroState::Recording && !handled)
+      FEvents.push_back(command);
+    return;
+  }
+  if (command.Command == kRecordCommand)
+    RecordKey();
+  else if (command.Command == kPlaybackCommand)
+    PlaybackKey();
+  else
+    return;
+  handled = true;
+}
+
+void TSynMacroRecorder::RecordKey() {
+  switch (FState) {
+  case TSynMacroState::Stopped:
+    FEvents.clear();
+    FState = TSynMacroState::Recording;
+    break;
+  case TSynMacroState::Recording:
+    FState = TSynMacroState::Stopped;
+    break;
+  case TSynMacroState::Paused:
+  case TSynMacroState::Playing:
+    break;
+  }
+}
+
+void TSynMacroRecorder::PlaybackKey() {
+  switch (FState) {
+  case TSynMacroState::Stopped:
+    Play();
+    break;
+  case TSynMacroState::Recording:
+    FState = TSynMacroState::Paused;
+    break;
+  case TSynMacroState::Paused:
+    FState = TSynMacroState::Recording;
+    break;
+  case TSynMacroState::Playing:
+    break;
+  }
+}
+
+// One playback is one undo step and one change of the document.
+void TSynMacroRecorder::Play() {
+  if (FEvents.empty())
+    return;
+  const bool oneUndoStep = PlaysAsOneUndoStep(FEvents);
+  FState = TSynMacroState::Playing;
+  if (oneUndoStep)
+    FEditor->BeginUndoBlock();
+  struct TEndPlaying {
+    TSynMacroRecorder& Recorder;
+    bool OneUndoStep;
+    ~TEndPlaying() {
+      if (OneUndoStep)
+        Recorder.FEditor->EndUndoBlock();
+      Recorder.FState = TSynMacroState::Stopped;
+    }
+  } endPlaying{*this, oneUndoStep};
+  for (const TSynCommand& event : FEvents)
+    FEditor->ProcessCommand(event);
+}
