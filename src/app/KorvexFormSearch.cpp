@@ -53,6 +53,11 @@ void TKorvexForm::ReplaceDialog1Find() {
 }
 
 void TKorvexForm::ReplaceDialog1Replace() {
+  const TEditorSearchOptions options = SearchOptionsFromDialog(*ReplaceDialog1);
+  // Replace All in a big document can take long enough to show its progress and to be cancelled.
+  const std::unique_ptr<TProgress> progress =
+      options.Contains(soReplaceAll) ? FDialogs->StartProgress(this, QStringLiteral("Replacing..."))
+                                     : nullptr;
   FindAndReplace(*FUi->SynEdit1, SynEditSearch1, ReplaceDialog1->FindText(), ReplaceDialog1->ReplaceText(),
-                 SearchOptionsFromDialog(*ReplaceDialog1));
+                 options, progress.get());
 }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -92,6 +93,50 @@ TEST_F(KorvexFormSearch, ReplaceAndReplaceAllThenOneUndo) {
   EXPECT_EQ(Editor().TextBytes(), "a=new\nb=new new\nc=new\n");
   Editor().undo();
   EXPECT_EQ(Editor().TextBytes(), "a=new\nb=old new\nc=OLD\n") << "one undo takes back the whole Replace All";
+}
+
+TEST_F(KorvexFormSearch, CancelledReplaceAllLeavesTheDocumentAsItWas) {
+  // Long enough for Replace All to report its progress on the way, where the user cancels it.
+  std::string text;
+  std::string replaced;
+  for (int line = 0; text.size() < (3u << 20); ++line) {
+    text += "key" + std::to_string(line) + "=old\n";
+    replaced += "key" + std::to_string(line) + "=new\n";
+  }
+  SetText(text);
+  // A step of its own, not merged with the one before, undone so that there is something to redo.
+  Editor().BeginUndoBlock();
+  Editor().SendScintilla(Sci::SCI_APPENDTEXT, 4UL, "tail");
+  Editor().EndUndoBlock();
+  Editor().undo();
+  QCoreApplication::processEvents();
+  Editor().SendScintilla(Sci::SCI_SETSEL, 30L, 12L);
+  const bool modified = FForm->Modified();
+  QSignalSpy changes(&Editor(), &TSynEdit::OnChange);
+
+  FDialogs->CancelWork = true;
+  FForm->Action("SearchReplace")->trigger();
+  TReplaceDialog& replace = FForm->ReplaceDialog();
+  replace.SetFindText("old");
+  replace.SetReplaceText("new");
+  Click(replace, "ReplaceAllButton");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Editor().TextBytes() == text);
+  EXPECT_EQ(Editor().SendScintilla(Sci::SCI_GETCURRENTPOS), 12);
+  EXPECT_EQ(Editor().SendScintilla(Sci::SCI_GETANCHOR), 30);
+  EXPECT_EQ(changes.count(), 0);
+  EXPECT_EQ(FForm->Modified(), modified);
+  ASSERT_TRUE(Editor().isRedoAvailable()) << "the step undone before is still there to redo";
+  Editor().redo();
+  EXPECT_TRUE(Editor().TextBytes() == text + "tail");
+  Editor().undo();
+  Editor().undo();
+  EXPECT_EQ(Editor().TextBytes(), "") << "the undo history is the one from before";
+
+  SetText(text);
+  FDialogs->CancelWork = false;
+  Click(replace, "ReplaceAllButton");
+  EXPECT_TRUE(Editor().TextBytes() == replaced) << "not cancelled, it runs to its end";
 }
 
 TEST_F(KorvexFormSearch, FindTextIsCarriedOnlyIntoAnEmptyBox) {

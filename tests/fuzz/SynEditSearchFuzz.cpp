@@ -1,10 +1,10 @@
-// The search engine on any line and pattern, against the matching rule written out plainly: the fast scan
-// must find exactly the occurrences of one left-to-right pass.
+// The search engine on any text and pattern, against the matching rule written out plainly: the fast scan
+// must find exactly the occurrences of one left-to-right pass over each line.
 #include "FuzzCheck.h"
 
+#include "../platform/editor/PlainSearchRule.h"
 #include "platform/core/AnsiCharTables.h"
 #include "platform/editor/SynEditSearch.h"
-#include "../platform/editor/PlainSearchRule.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include <vector>
 
 // The first byte holds the options and the pattern's length (up to 15 bytes); the pattern follows, then the
-// line.
+// text, whose CRs and LFs break it into lines.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0)
     return 0;
@@ -20,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool whole = (data[0] & 0x20) != 0;
   const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::string_view pattern = rest.substr(0, data[0] & 0x0F);
-  const std::string_view line = rest.substr(pattern.size());
+  const std::string_view text = rest.substr(pattern.size());
   TSynEditSearch search;
   search.SetPattern(pattern);
   search.SetSensitive(sensitive);
   search.SetWhole(whole);
-  Require(search.FindAll(line) == PlainOccurrences(line, pattern, sensitive, whole),
-          "the occurrences are those of the plain left-to-right pass");
+  Require(FindNextPass(search, text) == PlainOccurrencesByLine(text, pattern, sensitive, whole),
+          "the occurrences are those of the plain left-to-right pass over each line");
   return 0;
 }

@@ -542,12 +542,17 @@ QByteArray TSynEdit::fromMimeData(const QMimeData* source, bool& rectangular) co
 }
 
 long TSynEdit::ReplaceRange(long start, long end, std::string_view bytes) {
-  const std::string utf8 = AnsiToUtf8(bytes);
-  if (!IsAsciiText(bytes))
+  // ASCII is its own UTF-8: a big replacement is not copied for nothing.
+  const bool ascii = IsAsciiText(bytes);
+  const std::string converted = ascii ? std::string() : AnsiToUtf8(bytes);
+  const std::string_view utf8 = ascii ? bytes : converted;
+  if (!ascii)
     FAllAscii = false;
   return Reporting([&] {
     SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.data());
+    // The engine wants a text even when it is empty.
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()),
+                  utf8.empty() ? "" : utf8.data());
     return SendScintilla(SCI_GETTARGETEND);
   });
 }

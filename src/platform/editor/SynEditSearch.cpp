@@ -1,30 +1,47 @@
 // The matching rule of the search: literal bytes, folded through one 256-entry table when case is ignored,
-// found by scanning for one byte of the pattern with memchr and checking the rest where it turns up.
+// found by comparing the pattern's first and last bytes at many places at once and checking the rest where
+// both turn up.
 #include "platform/editor/SynEditSearch.h"
 
 #include "platform/core/AnsiCharTables.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
-// A scan for a byte in one of two forms starts with a short stretch and doubles it while neither form turns
-// up: a form that is absent must not be sought to the end of a long text on every call, and a form that is
-// frequent must not cost a call per byte.
-constexpr std::size_t kFirstStretch = 256;
-constexpr std::size_t kLongestStretch = std::size_t{1} << 20;
+// Sixteen bytes compared at once: the compiler turns this into the processor's vector instructions, or into
+// plain ones where there are none.
+constexpr std::size_t kBlock = 16;
+using TBlock = unsigned char __attribute__((vector_size(kBlock)));
+
+TBlock LoadBlock(const unsigned char* at) {
+  TBlock block;
+  std::memcpy(&block, at, kBlock);
+  return block;
+}
+
+// 0xFF in each lane whose byte is one of the two forms, 0 elsewhere.
+TBlock LanesOf(TBlock block, const unsigned char (&forms)[2]) {
+  return reinterpret_cast<TBlock>((block == forms[0]) | (block == forms[1]));
+}
 
 const unsigned char* Bytes(std::string_view text) {
   return reinterpret_cast<const unsigned char*>(text.data());
 }
 
+bool IsBreak(unsigned char byte) {
+  return byte == '\r' || byte == '\n';
+}
+
 } // namespace
 
-TSynEditSearch::TSynEditSearch() : TSynEditSearch(AnsiLowerCaseTable(), AnsiWordChars()) {}
+TSynEditSearch::TSynEditSearch() : TSynEditSearch(AnsiLowerCaseTable(), AnsiWordChars()) {
+}
 
 TSynEditSearch::TSynEditSearch(const TByteMap& lowerCase, const TByteSet& wordChars)
-    : FLowerCase(lowerCase), FWordChars(wordChars) {}
+    : FLowerCase(lowerCase), FWordChars(wordChars) {
+}
 
 void TSynEditSearch::SetPattern(std::string_view pattern) {
   FPattern.assign(pattern);
@@ -36,38 +53,42 @@ void TSynEditSearch::SetSensitive(bool sensitive) {
   Prepare();
 }
 
+TSynEditSearch::TForms TSynEditSearch::FormsOf(unsigned char folded) const {
+  TForms forms;
+  if (FSensitive) {
+    forms.Byte[0] = forms.Byte[1] = folded;
+    forms.Count = 1;
+    return forms;
+  }
+  for (int byte = 0; byte < 256; ++byte) {
+    if (FLowerCase[byte] != folded)
+      continue;
+    if (forms.Count < 2)
+      forms.Byte[forms.Count] = static_cast<unsigned char>(byte);
+    ++forms.Count;
+  }
+  // One form is compared twice.
+  if (forms.Count == 1)
+    forms.Byte[1] = forms.Byte[0];
+  return forms;
+}
+
 void TSynEditSearch::Prepare() {
   FFolded = FPattern;
   if (!FSensitive)
     for (char& byte : FFolded)
       byte = static_cast<char>(FLowerCase[static_cast<unsigned char>(byte)]);
-  // The anchor is the pattern byte with the fewest unfolded forms, the first of them on a tie: a digit or a
-  // sign has one, a letter two.
-  FAnchor = 0;
-  FAnchorFormCount = 0;
-  int fewest = 257;
-  for (std::size_t index = 0; index < FFolded.size(); ++index) {
-    const auto folded = static_cast<unsigned char>(FFolded[index]);
-    unsigned char forms[2] = {};
-    int count = 0;
-    if (FSensitive) {
-      forms[count++] = folded;
-    } else {
-      for (int byte = 0; byte < 256; ++byte) {
-        if (FLowerCase[byte] != folded)
-          continue;
-        if (count < 2)
-          forms[count] = static_cast<unsigned char>(byte);
-        ++count;
-      }
-    }
-    if (count < fewest) {
-      fewest = count;
-      FAnchor = index;
-      FAnchorFormCount = count;
-      std::copy(forms, forms + 2, FAnchorForms);
-    }
-  }
+  FBlockScan = false;
+  FMatchesBreak = false;
+  if (FFolded.empty())
+    return;
+  FFirstForms = FormsOf(static_cast<unsigned char>(FFolded.front()));
+  FLastForms = FormsOf(static_cast<unsigned char>(FFolded.back()));
+  FBlockScan = FFirstForms.Count <= 2 && FLastForms.Count <= 2;
+  const auto fold = [this](unsigned char byte) { return FSensitive ? byte : FLowerCase[byte]; };
+  for (const char byte : FFolded)
+    FMatchesBreak = FMatchesBreak || static_cast<unsigned char>(byte) == fold('\r') ||
+                    static_cast<unsigned char>(byte) == fold('\n');
 }
 
 bool TSynEditSearch::MatchesAt(const unsigned char* at) const {
@@ -80,12 +101,46 @@ bool TSynEditSearch::MatchesAt(const unsigned char* at) const {
   return true;
 }
 
-bool TSynEditSearch::IsWholeWordAt(std::string_view line, std::size_t offset) const {
-  const unsigned char* bytes = Bytes(line);
+// A line's start and end are word boundaries; a break is no word character in any code page.
+bool TSynEditSearch::IsWholeWordAt(std::string_view text, std::size_t offset) const {
+  const unsigned char* bytes = Bytes(text);
   const std::size_t end = offset + FPattern.size();
   if (offset > 0 && FWordChars[bytes[offset - 1]])
     return false;
-  return end >= line.size() || !FWordChars[bytes[end]];
+  return end >= text.size() || !FWordChars[bytes[end]];
+}
+
+bool TSynEditSearch::SpansBreak(std::string_view text, std::size_t offset) const {
+  if (!FMatchesBreak)
+    return false;
+  const unsigned char* bytes = Bytes(text) + offset;
+  for (std::size_t index = 0; index < FPattern.size(); ++index)
+    if (IsBreak(bytes[index]))
+      return true;
+  return false;
+}
+
+// Passes over blocks of starting places from `from` on while none holds a candidate; returns the candidate
+// found, or the first place of the block that would run past `lastStart`, from where the byte-by-byte check
+// goes on.
+std::size_t TSynEditSearch::ScanBlocks(const unsigned char* bytes, std::size_t from,
+                                       std::size_t lastStart) const {
+  const std::size_t lastOffset = FPattern.size() - 1;
+  for (; from <= lastStart && lastStart - from >= kBlock - 1; from += kBlock) {
+    const TBlock both = LanesOf(LoadBlock(bytes + from), FFirstForms.Byte) &
+                        LanesOf(LoadBlock(bytes + from + lastOffset), FLastForms.Byte);
+    std::uint64_t words[kBlock / 8];
+    std::memcpy(words, &both, sizeof words);
+    std::uint64_t any = 0;
+    for (const std::uint64_t word : words)
+      any |= word;
+    if (any == 0)
+      continue;
+    for (std::size_t lane = 0; lane < kBlock; ++lane)
+      if (both[lane] != 0 && MatchesAt(bytes + from + lane))
+        return from + lane;
+  }
+  return from;
 }
 
 std::size_t TSynEditSearch::NextCandidate(std::string_view text, std::size_t from) const {
@@ -93,53 +148,26 @@ std::size_t TSynEditSearch::NextCandidate(std::string_view text, std::size_t fro
   if (length == 0 || from > text.size() || text.size() - from < length)
     return std::string_view::npos;
   const unsigned char* bytes = Bytes(text);
-  if (FSensitive) {
-    const void* found = memmem(bytes + from, text.size() - from, FPattern.data(), length);
-    return found == nullptr ? std::string_view::npos : static_cast<const unsigned char*>(found) - bytes;
-  }
-  // The anchor byte may stand anywhere from here on where the whole pattern still fits around it.
-  std::size_t at = from + FAnchor;
-  const std::size_t anchorEnd = text.size() - (length - 1 - FAnchor);
-  std::size_t stretch = kFirstStretch;
-  while (at < anchorEnd) {
-    const std::size_t stretchEnd = std::min(anchorEnd, at + stretch);
-    const unsigned char* hit = nullptr;
-    if (FAnchorFormCount <= 2) {
-      for (int form = 0; form < FAnchorFormCount; ++form) {
-        const unsigned char* limit = hit != nullptr ? hit : bytes + stretchEnd;
-        if (const void* found = std::memchr(bytes + at, FAnchorForms[form], limit - (bytes + at)))
-          hit = static_cast<const unsigned char*>(found);
-      }
-    } else {
-      // A table that folds more than two bytes together: compare every byte.
-      const auto folded = static_cast<unsigned char>(FFolded[FAnchor]);
-      for (const unsigned char* scan = bytes + at; scan < bytes + stretchEnd && hit == nullptr; ++scan)
-        if (FLowerCase[*scan] == folded)
-          hit = scan;
-    }
-    if (hit == nullptr) {
-      at = stretchEnd;
-      stretch = std::min(stretch * 2, kLongestStretch);
-      continue;
-    }
-    const std::size_t start = (hit - bytes) - FAnchor;
-    if (MatchesAt(bytes + start))
-      return start;
-    at = (hit - bytes) + 1;
-  }
+  const std::size_t lastStart = text.size() - length;
+  if (FBlockScan)
+    from = ScanBlocks(bytes, from, lastStart);
+  for (; from <= lastStart; ++from)
+    if (MatchesAt(bytes + from))
+      return from;
+  return std::string_view::npos;
+}
+
+std::size_t TSynEditSearch::FindNext(std::string_view text, std::size_t from) const {
+  for (std::size_t found; (found = NextCandidate(text, from)) != std::string_view::npos; from = found + 1)
+    if (!SpansBreak(text, found) && (!FWhole || IsWholeWordAt(text, found)))
+      return found;
   return std::string_view::npos;
 }
 
 const std::vector<std::size_t>& TSynEditSearch::FindAll(std::string_view line) {
   FResults.clear();
-  std::size_t from = 0;
-  for (std::size_t found; (found = NextCandidate(line, from)) != std::string_view::npos;) {
-    if (!FWhole || IsWholeWordAt(line, found)) {
-      FResults.push_back(found);
-      from = found + FPattern.size();
-    } else {
-      from = found + 1;
-    }
-  }
+  for (std::size_t found = 0; (found = FindNext(line, found)) != std::string_view::npos;
+       found += FPattern.size())
+    FResults.push_back(found);
   return FResults;
 }

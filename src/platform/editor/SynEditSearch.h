@@ -33,15 +33,30 @@ public:
   // whole-word test does not hide one that starts inside it. The list stays valid until the next call.
   const std::vector<std::size_t>& FindAll(std::string_view line);
 
+  // The first occurrence at or after `from` in `text`, which may hold many lines broken by CR or LF; npos
+  // when there is none. Each line is searched by itself: an occurrence never spans a break, and a break is
+  // where a word ends. A pass that starts at a line's start and goes on just after each occurrence lists,
+  // line by line, what FindAll lists, without splitting the text into lines.
+  std::size_t FindNext(std::string_view text, std::size_t from) const;
+
   // The first offset at or after `from` where the pattern's bytes match `text`, line breaks and word
   // boundaries disregarded; npos when there is none. Text before a candidate cannot hold an occurrence,
   // which lets a caller pass over long stretches without splitting them into lines.
   std::size_t NextCandidate(std::string_view text, std::size_t from) const;
 
 private:
+  // The byte values that match the pattern's byte at one offset: one, or two where case is ignored.
+  struct TForms {
+    unsigned char Byte[2] = {};
+    int Count = 0;
+  };
+
   void Prepare();
+  TForms FormsOf(unsigned char folded) const;
   bool MatchesAt(const unsigned char* at) const;
-  bool IsWholeWordAt(std::string_view line, std::size_t offset) const;
+  bool IsWholeWordAt(std::string_view text, std::size_t offset) const;
+  bool SpansBreak(std::string_view text, std::size_t offset) const;
+  std::size_t ScanBlocks(const unsigned char* bytes, std::size_t from, std::size_t lastStart) const;
 
   const TByteMap& FLowerCase;
   const TByteSet& FWordChars;
@@ -50,9 +65,12 @@ private:
   std::string FFolded;
   bool FSensitive = false;
   bool FWhole = false;
-  // The scan looks for one byte of the pattern, at FAnchor, in its one or two forms before folding.
-  std::size_t FAnchor = 0;
-  unsigned char FAnchorForms[2] = {};
-  int FAnchorFormCount = 0;
+  // The scan compares the pattern's first and last bytes at many places at once and checks the rest only
+  // where both match. A table that folds more than two bytes together leaves it to the byte-by-byte check.
+  TForms FFirstForms;
+  TForms FLastForms;
+  bool FBlockScan = false;
+  // Some byte of the pattern matches a CR or an LF, so a match may run over a line break.
+  bool FMatchesBreak = false;
   std::vector<std::size_t> FResults;
 };

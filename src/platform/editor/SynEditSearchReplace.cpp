@@ -1,5 +1,5 @@
-// Find Next, Replace and Replace All: the lines from the caret's are listed by the search engine one at a time,
-// the hits accepted in the direction of the search, and each one selected, shown or replaced.
+// Find Next, Replace and Replace All: the hits from the caret in the direction of the search, found by the
+// search engine; the first one selected and shown, or replaced, or all of them replaced in one edit.
 #include "platform/editor/SynEditSearchReplace.h"
 
 #include "platform/editor/SynEdit.h"
@@ -70,39 +70,21 @@ std::size_t LineStartAt(std::string_view text, std::size_t at) {
   return at;
 }
 
-// The start of the line after the break at `lineEnd`.
-std::size_t NextLineStart(std::string_view text, std::size_t lineEnd) {
-  return lineEnd + (text.compare(lineEnd, 2, "\r\n") == 0 ? 2 : 1);
-}
-
-// Lists the hits of the range in the order of the search and hands the offset of each to `visit` until it
-// returns false. The range is split into lines here rather than by the editor: forward, the lines without a
-// candidate are passed over by the engine's scan of the whole rest of the text.
-template <typename TVisit>
-void VisitHitsForward(const TTextPlace& place, TSynEditSearch& engine, long caretLineStart,
-                      std::size_t caretColumn, TVisit visit) {
+// The hit of the range nearest the caret in the direction of the search, as an offset of the text; -1 when
+// there is none. Forward, the engine searches the rest of the text from the caret's line in one pass rather
+// than line by line: a hit on a later line always lies past the caret's column.
+long FirstHitForward(const TTextPlace& place, const TSynEditSearch& engine, long caretLineStart,
+                     std::size_t caretColumn) {
   const std::string_view text = place.Bytes(caretLineStart, place.TextLength());
-  for (std::size_t lineStart = 0;;) {
-    const std::size_t candidate = engine.NextCandidate(text, lineStart);
-    if (candidate == std::string_view::npos)
-      return;
-    // The text starts with the caret's line.
-    lineStart = LineStartAt(text, candidate);
-    const bool caretLine = lineStart == 0;
-    const std::size_t lineEnd = LineEndAt(text, lineStart);
-    for (const std::size_t column : engine.FindAll(text.substr(lineStart, lineEnd - lineStart)))
-      if ((!caretLine || column >= caretColumn) &&
-          !visit(caretLineStart + static_cast<long>(lineStart + column)))
-        return;
-    if (lineEnd == text.size())
-      return;
-    lineStart = NextLineStart(text, lineEnd);
-  }
+  std::size_t found = engine.FindNext(text, 0);
+  while (found != std::string_view::npos && found < caretColumn)
+    found = engine.FindNext(text, found + engine.PatternLength());
+  return found == std::string_view::npos ? -1 : caretLineStart + static_cast<long>(found);
 }
 
-template <typename TVisit>
-void VisitHitsBackward(const TTextPlace& place, TSynEditSearch& engine, long caretLineStart,
-                       std::size_t caretColumn, TVisit visit) {
+// Backward, the lines from the caret's towards the start, each listed by the engine, last hit first.
+long FirstHitBackward(const TTextPlace& place, TSynEditSearch& engine, long caretLineStart,
+                      std::size_t caretColumn) {
   const std::size_t length = engine.PatternLength();
   const std::string_view text = place.Bytes(0, place.TextLength());
   const auto caretStart = static_cast<std::size_t>(caretLineStart);
@@ -110,25 +92,21 @@ void VisitHitsBackward(const TTextPlace& place, TSynEditSearch& engine, long car
     const std::size_t lineEnd = LineEndAt(text, lineStart);
     const std::vector<std::size_t>& found = engine.FindAll(text.substr(lineStart, lineEnd - lineStart));
     for (auto column = found.rbegin(); column != found.rend(); ++column)
-      if ((lineStart != caretStart || *column + length <= caretColumn) &&
-          !visit(static_cast<long>(lineStart + *column)))
-        return;
+      if (lineStart != caretStart || *column + length <= caretColumn)
+        return static_cast<long>(lineStart + *column);
     if (lineStart == 0)
-      return;
+      return -1;
     const bool crLf = lineStart >= 2 && text.compare(lineStart - 2, 2, "\r\n") == 0;
     lineStart = LineStartAt(text, lineStart - (crLf ? 2 : 1));
   }
 }
 
-template <typename TVisit>
-void VisitHits(const TTextPlace& place, TSynEditSearch& engine, bool backwards, TVisit visit) {
+long FirstHit(const TTextPlace& place, TSynEditSearch& engine, bool backwards) {
   const long caret = place.Caret();
   const long caretLineStart = place.LineStart(place.LineOf(caret));
   const auto caretColumn = static_cast<std::size_t>(caret - caretLineStart);
-  if (backwards)
-    VisitHitsBackward(place, engine, caretLineStart, caretColumn, visit);
-  else
-    VisitHitsForward(place, engine, caretLineStart, caretColumn, visit);
+  return backwards ? FirstHitBackward(place, engine, caretLineStart, caretColumn)
+                   : FirstHitForward(place, engine, caretLineStart, caretColumn);
 }
 
 // Brings the caret's line into view, to about the middle of the window when it was out of view, and shows
@@ -150,36 +128,100 @@ void ShowCaret(TSynEdit& editor) {
     editor.SendScintilla(Sci::SCI_SCROLLCARET);
 }
 
-// Replaces every hit in one edit of the stretch from the first to the end of the last, built beforehand, and
-// puts the caret after the text put in for the hit the search reached last. One edit keeps a million
-// replacements as fast to make and to undo as one.
-void ReplaceHits(const TTextPlace& place, std::vector<long> hits, std::size_t length, std::string_view replace,
-                 bool backwards) {
-  const long caretHit = hits.back();
-  if (backwards)
-    std::reverse(hits.begin(), hits.end());
-  const long start = hits.front();
-  const long end = hits.back() + static_cast<long>(length);
-  const std::string_view old = place.Bytes(start, end);
-  std::string stretch;
-  stretch.reserve(old.size() + hits.size() * replace.size());
-  long caret = 0;
-  std::size_t copied = 0;
-  for (const long hit : hits) {
-    const auto at = static_cast<std::size_t>(hit - start);
-    stretch.append(old, copied, at - copied).append(replace);
-    copied = at + length;
-    if (hit == caretHit)
-      caret = start + static_cast<long>(stretch.size());
+// Replace All reports its progress after each stretch of this many bytes of the range, not after each hit.
+constexpr long kProgressStretch = 1 << 20;
+
+// The stretch of a text from its first hit to the end of its last, with every hit replaced, built one hit at
+// a time in text order.
+class TReplacedStretch {
+public:
+  TReplacedStretch(std::string_view text, std::size_t length, std::string_view replace)
+      : FText(text), FLength(length), FReplace(replace) {}
+
+  void Add(std::size_t hit) {
+    if (FCount++ == 0) {
+      FStart = FEnd = hit;
+      // Exact when the replacement is as long as the hit; a longer one makes the text grow as it goes.
+      FReplaced.reserve(FText.size() - hit);
+    }
+    FReplaced.append(FText, FEnd, hit - FEnd).append(FReplace);
+    FEnd = hit + FLength;
   }
-  place.Replace(start, end, stretch);
-  place.PlaceCaret(caret);
+
+  int Count() const { return FCount; }
+  std::size_t Start() const { return FStart; }
+  std::size_t End() const { return FEnd; }
+  const std::string& Replaced() const { return FReplaced; }
+
+private:
+  std::string_view FText;
+  std::size_t FLength;
+  std::string_view FReplace;
+  int FCount = 0;
+  std::size_t FStart = 0;
+  std::size_t FEnd = 0;
+  std::string FReplaced;
+};
+
+// Replace All: every hit of the range put in place by one edit of the stretch from the first to the end of
+// the last, built beforehand; one undo step, and the view repainted once when it is over. One edit keeps a
+// million replacements as fast to make and to undo as one. The hits are listed in text order in both
+// directions: backward, the range's hits are those of the lines up to the caret's that end at or before the
+// caret. Only the building takes long enough to report, and it changes nothing, so a cancelled Replace All
+// leaves the document untouched.
+int ReplaceAll(TSynEdit& editor, const TTextPlace& place, const TSynEditSearch& engine,
+               std::string_view replace, bool backwards, TProgress* progress) {
+  const long caret = place.Caret();
+  const long passStart = backwards ? 0 : place.LineStart(place.LineOf(caret));
+  const std::string_view text = place.Bytes(passStart, place.TextLength());
+  const auto rangeStart = static_cast<std::size_t>((backwards ? 0 : caret) - passStart);
+  const auto rangeEnd = static_cast<std::size_t>(backwards ? caret : place.TextLength()) - passStart;
+  const std::size_t length = engine.PatternLength();
+  TReplacedStretch stretch(text.substr(0, rangeEnd), length, replace);
+  std::size_t nextReport = rangeStart + kProgressStretch;
+  for (std::size_t found = 0; (found = engine.FindNext(text, found)) != std::string_view::npos;
+       found += length) {
+    if (found + length > rangeEnd)
+      break;
+    if (found < rangeStart)
+      continue;
+    stretch.Add(found);
+    if (found >= nextReport) {
+      nextReport = found + kProgressStretch;
+      if (!GoOn(progress, found - rangeStart, rangeEnd - rangeStart))
+        return 0;
+    }
+  }
+  if (stretch.Count() == 0)
+    return 0;
+  QWidget* viewport = editor.viewport();
+  // An edit that fails half-way leaves the editor painting and its undo history closed all the same.
+  struct TEditScope {
+    TSynEdit& Editor;
+    QWidget* Viewport;
+    bool UpdatesWereEnabled;
+    ~TEditScope() {
+      Editor.EndUndoBlock();
+      Viewport->setUpdatesEnabled(UpdatesWereEnabled);
+    }
+  };
+  {
+    const TEditScope scope{editor, viewport, viewport->updatesEnabled()};
+    viewport->setUpdatesEnabled(false);
+    editor.BeginUndoBlock();
+    const long start = passStart + static_cast<long>(stretch.Start());
+    place.Replace(start, passStart + static_cast<long>(stretch.End()), stretch.Replaced());
+    // After the text put in for the hit the search reached last.
+    place.PlaceCaret(start + static_cast<long>(backwards ? replace.size() : stretch.Replaced().size()));
+  }
+  ShowCaret(editor);
+  return stretch.Count();
 }
 
 } // namespace
 
-int FindAndReplace(TSynEdit& editor, TSynEditSearch& engine, std::string_view search, std::string_view replace,
-                   TEditorSearchOptions options) {
+int FindAndReplace(TSynEdit& editor, TSynEditSearch& engine, std::string_view search,
+                   std::string_view replace, TEditorSearchOptions options, TProgress* progress) {
   if (search.empty())
     return 0;
   engine.SetPattern(search);
@@ -187,31 +229,20 @@ int FindAndReplace(TSynEdit& editor, TSynEditSearch& engine, std::string_view se
   engine.SetWhole(options.Contains(soWholeWord));
   const TTextPlace place(editor);
   const bool backwards = options.Contains(soBackwards);
-  const bool replaceAll = options.Contains(soReplaceAll);
-  std::vector<long> hits;
-  VisitHits(place, engine, backwards, [&](long hit) {
-    hits.push_back(hit);
-    return replaceAll;
-  });
-  if (hits.empty())
+  if (options.Contains(soReplaceAll))
+    return ReplaceAll(editor, place, engine, replace, backwards, progress);
+  const long hit = FirstHit(place, engine, backwards);
+  if (hit < 0)
     return 0;
-  const long length = static_cast<long>(engine.PatternLength());
-  if (!replaceAll) {
-    const long start = hits.front();
-    place.Select(backwards ? start + length : start, backwards ? start : start + length);
+  const long end = hit + static_cast<long>(engine.PatternLength());
+  place.Select(backwards ? end : hit, backwards ? hit : end);
+  ShowCaret(editor);
+  if (options.Contains(soReplace)) {
+    editor.BeginUndoBlock();
+    place.Replace(hit, end, replace);
+    place.PlaceCaret(hit + static_cast<long>(replace.size()));
+    editor.EndUndoBlock();
     ShowCaret(editor);
   }
-  const int count = static_cast<int>(hits.size());
-  if (!replaceAll && !options.Contains(soReplace))
-    return count;
-  // Replace All repaints once, when it is over.
-  QWidget* viewport = editor.viewport();
-  const bool updatesWereEnabled = viewport->updatesEnabled();
-  viewport->setUpdatesEnabled(!replaceAll && updatesWereEnabled);
-  editor.BeginUndoBlock();
-  ReplaceHits(place, std::move(hits), engine.PatternLength(), replace, backwards);
-  editor.EndUndoBlock();
-  viewport->setUpdatesEnabled(updatesWereEnabled);
-  ShowCaret(editor);
-  return count;
+  return 1;
 }

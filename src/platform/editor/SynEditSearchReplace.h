@@ -1,8 +1,10 @@
-// Find Next, Replace and Replace All on the editor: the search runs from the caret towards one end of the text
-// and never wraps; hits are selected and brought into view, replacements are ordinary edits of the editor.
+// Find Next, Replace and Replace All on the editor: the search runs from the caret towards one end of the
+// text and never wraps; hits are selected and brought into view, replacements are ordinary edits of the
+// editor.
 #pragma once
 
 #include "platform/core/EnumSet.h"
+#include "platform/core/Progress.h"
 
 #include <string_view>
 
@@ -21,6 +23,7 @@ using TEditorSearchOptions = TEnumSet<TEditorSearchOption>;
 // Searches `editor` for `search` with `engine`, which takes the pattern and the two matching options. Returns
 // the number of occurrences selected or replaced: 0 or 1, or for Replace All the number replaced. Nothing
 // found leaves text, caret, selection and view as they were. A Replace, and a whole Replace All, is one undo
-// step and one change event.
-int FindAndReplace(TSynEdit& editor, TSynEditSearch& engine, std::string_view search, std::string_view replace,
-                   TEditorSearchOptions options);
+// step and one change event. Replace All tells `progress` how far its search got; cancelled, it changes
+// nothing at all and returns 0.
+int FindAndReplace(TSynEdit& editor, TSynEditSearch& engine, std::string_view search,
+                   std::string_view replace, TEditorSearchOptions options, TProgress* progress = nullptr);

@@ -7,6 +7,10 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using Sci = QsciScintillaBase;
@@ -36,7 +40,8 @@ void SetMarkedText(TSynEdit& editor, std::string_view marked) {
 
 std::string MarkedText(const TSynEdit& editor) {
   std::string text(editor.TextBytes());
-  const auto caret = static_cast<std::size_t>(editor.BytePosition(editor.SendScintilla(Sci::SCI_GETCURRENTPOS)));
+  const auto caret =
+      static_cast<std::size_t>(editor.BytePosition(editor.SendScintilla(Sci::SCI_GETCURRENTPOS)));
   const auto anchor = static_cast<std::size_t>(editor.BytePosition(editor.SendScintilla(Sci::SCI_GETANCHOR)));
   // Inserting at the later place first keeps the earlier one where it is.
   if (anchor > caret)
@@ -83,21 +88,40 @@ const TSearchCase kSearchCases[] = {
     {"ReplaceAllWithNothingDeletes", "^a-b-c", "-", "", {soReplaceAll}, "ab^c", 2},
     {"ReplaceAllFindingNothing", "{ab^", "zz", "X", {soReplaceAll}, "{ab^", 0},
     {"ReplaceAllShiftsTheLinesLaterOccurrences", "^a.a.a\na", "a", "bb", {soReplaceAll}, "bb.bb.bb\nbb^", 4},
-    {"ReplaceAllBackwardEndsAtTheFirst", "ab ab ^ab", "ab", "xyz", {soBackwards, soReplaceAll}, "xyz^ xyz ab", 2},
+    {"ReplaceAllBackwardEndsAtTheFirst",
+     "ab ab ^ab",
+     "ab",
+     "xyz",
+     {soBackwards, soReplaceAll},
+     "xyz^ xyz ab",
+     2},
     {"ForwardOverEveryBreakStyle", "^x\rx\n\r\nab", "ab", "", {}, "x\rx\n\r\n{ab^", 1},
     {"BackwardOverEveryBreakStyle", "ab\r\n\r\n\ncd\rx^", "ab", "", {soBackwards}, "^ab{\r\n\r\n\ncd\rx", 1},
     {"BackwardFromTheCaretLinesStart", "ab\n^ab", "ab", "", {soBackwards}, "^ab{\nab", 1},
     {"ReplaceAllOverCrLfLines", "ab\r\n^ab\r\nab", "ab", "c", {soReplaceAll}, "ab\r\nc\r\nc^", 2},
     {"ReplaceAllOfEightBitLetters", "^\xe9t\xe9 \xc9T\xc9", "\xc9T\xc9", "x", {soReplaceAll}, "x x^", 2},
-    {"ReplaceAllWithEightBitText", "^\x80-\x80-", "-", "\x93\x94", {soReplaceAll}, "\x80\x93\x94\x80\x93\x94^", 2},
+    {"ReplaceAllWithEightBitText",
+     "^\x80-\x80-",
+     "-",
+     "\x93\x94",
+     {soReplaceAll},
+     "\x80\x93\x94\x80\x93\x94^",
+     2},
     {"BackwardOverEightBitLetters", "\x80x \x93\x80x ^", "\x80x", "", {soBackwards}, "\x80x \x93^\x80x{ ", 1},
     {"ColumnsCountBytesAfterEightBitLetters", "\xe9\xe9 a^b ab", "ab", "", {}, "\xe9\xe9 ab {ab^", 1},
-    {"ReplacementWithANul", "^a", "a", std::string_view("x\0y", 3), {soReplace},
-     std::string_view("x\0y^", 4), 1},
+    {"ReplacementWithANul",
+     "^a",
+     "a",
+     std::string_view("x\0y", 3),
+     {soReplace},
+     std::string_view("x\0y^", 4),
+     1},
 };
 
 // CTest lists a case by its name rather than by the bytes of its pointers.
-void PrintTo(const TSearchCase& request, std::ostream* out) { *out << request.name; }
+void PrintTo(const TSearchCase& request, std::ostream* out) {
+  *out << request.name;
+}
 
 class SynEditFindAndReplace : public testing::TestWithParam<TSearchCase> {};
 
@@ -132,6 +156,55 @@ TEST(SynEditFindAndReplaceEdits, ReplaceAllIsOneUndoStepAndOneChange) {
   EXPECT_EQ(editor.TextBytes(), "k=1\nk=2\nx\nk=3");
 }
 
+// Counts the steps reported and has the user cancel at the one given.
+class TCountingProgress : public TProgress {
+public:
+  explicit TCountingProgress(std::size_t cancelAt) : FCancelAt(cancelAt) {}
+  bool Step(std::uint64_t done, std::uint64_t total) override {
+    Steps.push_back({done, total});
+    return Steps.size() < FCancelAt;
+  }
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> Steps;
+
+private:
+  std::size_t FCancelAt;
+};
+
+TEST(SynEditFindAndReplaceEdits, ReplaceAllReportsByStretchesAndCancelledChangesNothing) {
+  // A hit on every line of 3 MB, the caret in the middle line after its hit, so that either direction has
+  // 1.5 MB to go.
+  std::string text;
+  while (text.size() < (3u << 20))
+    text += "k=1\n";
+  const int halfOfTheLines = static_cast<int>(text.size() / 4 / 2);
+  for (const TEditorSearchOptions options :
+       {TEditorSearchOptions{soReplaceAll}, {soReplaceAll, soBackwards}}) {
+    TSynEdit editor;
+    TSynEditSearch engine;
+    std::string marked = text;
+    marked.insert(text.size() / 2, "{");
+    marked.insert(text.size() / 2 + 3, "^");
+    SetMarkedText(editor, marked);
+    QSignalSpy changes(&editor, &TSynEdit::OnChange);
+
+    TCountingProgress cancelling(1);
+    EXPECT_EQ(FindAndReplace(editor, engine, "k", "key", options, &cancelling), 0);
+    EXPECT_EQ(cancelling.Steps.size(), 1u);
+    EXPECT_EQ(MarkedText(editor), marked);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_FALSE(editor.isUndoAvailable());
+
+    TCountingProgress watching(SIZE_MAX);
+    EXPECT_EQ(FindAndReplace(editor, engine, "k", "key", options, &watching),
+              options.Contains(soBackwards) ? halfOfTheLines + 1 : halfOfTheLines - 1);
+    // One step for each megabyte passed, not one for each hit.
+    ASSERT_EQ(watching.Steps.size(), 1u);
+    EXPECT_LT(watching.Steps[0].first, watching.Steps[0].second);
+    EXPECT_GT(watching.Steps[0].second, 1u << 20);
+    EXPECT_EQ(changes.count(), 1);
+  }
+}
+
 class SynEditFindAndReplaceView : public testing::Test {
 protected:
   void SetUp() override {
@@ -161,7 +234,8 @@ TEST_F(SynEditFindAndReplaceView, HitOutOfViewComesToTheMiddle) {
   EXPECT_EQ(FirstShown(), first);
   FindAndReplace(FEditor, FEngine, "nowhere", "", {});
   EXPECT_EQ(FirstShown(), first);
-  EXPECT_EQ(FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, FEditor.SendScintilla(Sci::SCI_GETCURRENTPOS)), 151);
+  EXPECT_EQ(FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, FEditor.SendScintilla(Sci::SCI_GETCURRENTPOS)),
+            151);
 }
 
 TEST_F(SynEditFindAndReplaceView, LineShownFromItsStartUnlessTheCaretWouldBeHidden) {

@@ -61,7 +61,9 @@ const TMatchCase kMatchCases[] = {
 };
 
 // CTest lists a case by its name rather than by the bytes of its pointers.
-void PrintTo(const TMatchCase& match, std::ostream* out) { *out << match.name; }
+void PrintTo(const TMatchCase& match, std::ostream* out) {
+  *out << match.name;
+}
 
 class SynEditSearchMatching : public testing::TestWithParam<TMatchCase> {};
 
@@ -101,7 +103,6 @@ TEST(SynEditSearch, CandidatesLeadOnlyToWhereThePatternIsWhole) {
   EXPECT_EQ(search.NextCandidate("b=1\nb=1", 0), 0u) << "candidates disregard line breaks";
 }
 
-
 TEST(SynEditSearch, AgreesWithThePlainRuleOnRandomLines) {
   // Few distinct bytes, so that occurrences are frequent, overlap and touch; long lines, so that the scan
   // crosses the lengths it reads at a time.
@@ -124,6 +125,32 @@ TEST(SynEditSearch, AgreesWithThePlainRuleOnRandomLines) {
     search.SetWhole(whole);
     ASSERT_EQ(search.FindAll(line), PlainOccurrences(line, pattern, sensitive, whole))
         << "line \"" << line << "\" pattern \"" << pattern << "\" sensitive " << sensitive << " whole "
+        << whole;
+  }
+}
+
+TEST(SynEditSearch, FindNextOverManyLinesListsWhatEachLineHolds) {
+  // Breaks of every style among the bytes, in the text and in the pattern: an occurrence never spans a break,
+  // and a break ends a word.
+  const std::string alphabet = "aA_- \xe9\r\n";
+  std::mt19937 random(4321);
+  TSynEditSearch search;
+  for (int round = 0; round < 3000; ++round) {
+    auto pick = [&](std::size_t length) {
+      std::string text;
+      for (std::size_t index = 0; index < length; ++index)
+        text += alphabet[random() % alphabet.size()];
+      return text;
+    };
+    const std::string text = pick(random() % (round % 10 == 0 ? 2000 : 60));
+    const std::string pattern = pick(1 + random() % 3);
+    const bool sensitive = random() % 2 == 0;
+    const bool whole = random() % 2 == 0;
+    search.SetPattern(pattern);
+    search.SetSensitive(sensitive);
+    search.SetWhole(whole);
+    ASSERT_EQ(FindNextPass(search, text), PlainOccurrencesByLine(text, pattern, sensitive, whole))
+        << "text \"" << text << "\" pattern \"" << pattern << "\" sensitive " << sensitive << " whole "
         << whole;
   }
 }
