@@ -359,7 +359,9 @@ void TKorvexForm::FileNew1Execute() {
 
 void TKorvexForm::FilePrint1Execute() {
   SynEditPrint1.AssignEditor(*FUi->SynEdit1);
-  SynEditPrint1.PrintAll();
+  // A long job shows its progress and can be cancelled; a cancelled job prints nothing, which the closing of
+  // the progress dialog the user cancelled says well enough.
+  SynEditPrint1.PrintAll(FDialogs->StartProgress(this, QStringLiteral("Printing...")).get());
 }
 
 // The choice holds for the rest of the run; a cancelled dialog leaves the printer as it was.

@@ -131,6 +131,21 @@ TEST_F(KorvexFormPrint, PrintOrPrintSetupWhileAJobRunsIsRefusedAndTheJobComplete
       << "the next print takes the edits, on the same printer";
 }
 
+TEST_F(KorvexFormPrint, CancelledPrintLeavesNoFileAndTheNextPrintIsWhole) {
+  MakeForm(NumberedLines(200));
+  EXPECT_CALL(*FDialogs, PrinterSetup(_, _)).WillOnce(ChoosePdf(PathOf("a.pdf"), true));
+  Trigger("FilePrintSetup1");
+  // The user cancels after the first page; no error box comes (the dialogs are strict).
+  FDialogs->CancelWork = true;
+  Trigger("FilePrint1");
+  EXPECT_FALSE(fs::exists(PathOf("a.pdf"))) << "nothing of the cancelled job is left";
+
+  FDialogs->CancelWork = false;
+  Trigger("FilePrint1");
+  EXPECT_THAT(PdfWordTexts(PathOf("a.pdf")), ElementsAreArray(NumberedWords(200)))
+      << "the next print works, on the same printer";
+}
+
 TEST_F(KorvexFormPrint, NoPrinterShowsTheErrorAndTheProgramGoesOn) {
   if (!InProcessWithoutPrintServer()) {
     RunInProcessWithoutPrintServer(PathOf("no-scheduler.sock"));
@@ -187,6 +202,26 @@ TEST_F(KorvexFormPrint, CtrlPPrintsThroughThePrintSystemAndPrintSetupChoosesAnot
   ASSERT_EQ(chosen.size(), 1u);
   EXPECT_THAT(PdfWordTexts(chosen[0]), ElementsAreArray(expected));
   EXPECT_EQ(FinishedPdfs(first).size(), 1u) << "nothing more on the first printer";
+}
+
+// A cancelled job is never handed to the print system: only the job printed after it arrives, whole.
+TEST_F(KorvexFormPrint, CancelledJobNeverReachesThePrintSystem) {
+  TCupsPdfQueue queue;
+  if (auto failure = SetUpCupsPdfQueue("korvexpdfc", false, queue))
+    GTEST_SKIP() << *failure;
+  MakeForm(NumberedLines(200));
+  EXPECT_CALL(*FDialogs, PrinterSetup(_, _)).WillOnce(Invoke([&](QWidget*, QPrinter& printer) {
+    printer.setPrinterName(QString::fromStdString(queue.Name));
+    return true;
+  }));
+  Trigger("FilePrintSetup1");
+  FDialogs->CancelWork = true;
+  Trigger("FilePrint1");
+  FDialogs->CancelWork = false;
+  Trigger("FilePrint1");
+  const std::vector<std::string> printed = FinishedPdfs(queue);
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_THAT(PdfWordTexts(printed[0]), ElementsAreArray(NumberedWords(200)));
 }
 
 } // namespace

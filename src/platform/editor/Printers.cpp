@@ -1,5 +1,7 @@
 #include "platform/editor/Printers.h"
 
+#include <QFile>
+#include <QPaintEngine>
 #include <QPrinter>
 
 namespace {
@@ -79,4 +81,18 @@ void TPrintJob::NewPage() {
 void TPrintJob::EndDoc() {
   if (!FCanvas.end() || FDevice.printerState() == QPrinter::Error)
     throw EPrinter("The printer could not complete the job");
+}
+
+void TPrintJob::Abort() {
+  // The print engines that write the job to a file before handing it over cannot abort it: ending the
+  // painter would finish the file and send the pages drawn so far as the whole job. Such an engine is told
+  // that it is no longer active, so that the painter lets go of it without finishing anything.
+  if (!FDevice.abort())
+    FDevice.paintEngine()->setActive(false);
+  FCanvas.end();
+  if (!FDevice.outputFileName().isEmpty())
+    QFile::remove(FDevice.outputFileName());
+  // An engine left in the middle of a job would refuse the next one: the printer is replaced by a fresh one
+  // with the same settings.
+  FPrinter.FCurrent = FPrinter.CopyOfCurrent();
 }

@@ -54,6 +54,9 @@ public:
   void NewPage();
   // Hands the job to the system.
   void EndDoc();
+  // Ends the job without handing it to the system: nothing of it is printed, and a file it was written to is
+  // removed. The printer's settings stay for the next job.
+  void Abort();
 
 private:
   TPrinter& FPrinter;

@@ -258,11 +258,13 @@ void TSynEditPrint::AssignEditor(const TSynEdit& editor) {
   FLines = std::move(copy);
 }
 
-void TSynEditPrint::PrintAll() {
+bool TSynEditPrint::PrintAll(TProgress* progress) {
   TPrintJob job(FPrinter, QString());
   TLayout layout(*this, job.Device());
+  const int copies = std::max(1, FCopies);
+  const std::uint64_t linesPerCopy = FLines.size();
   bool firstSheet = true;
-  for (int copy = 0; copy < std::max(1, FCopies); ++copy) {
+  for (int copy = 0; copy < copies; ++copy) {
     TLayout::TPosition next;
     do {
       if (!std::exchange(firstSheet, false))
@@ -270,7 +272,13 @@ void TSynEditPrint::PrintAll() {
       next = layout.PrintPage(job.Canvas(), next);
       // The job is produced on the window's thread: let the window repaint and take input meanwhile.
       QCoreApplication::processEvents();
+      if (!GoOn(progress, static_cast<std::uint64_t>(copy) * linesPerCopy + next.Line,
+                copies * linesPerCopy)) {
+        job.Abort();
+        return false;
+      }
     } while (next.Line < FLines.size());
   }
   job.EndDoc();
+  return true;
 }

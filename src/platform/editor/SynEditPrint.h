@@ -2,6 +2,8 @@
 // the current printer between fixed margins and printed as one job.
 #pragma once
 
+#include "platform/core/Progress.h"
+
 #include <QFont>
 #include <string>
 #include <vector>
@@ -28,7 +30,9 @@ public:
   // Prints every page of the copy, Copies times and collated, as one nameless job on the current printer:
   // each token in its attribute's font style, all in one colour on white, lines wider than the text area
   // continued on further printed lines, at least one page. The window repaints and takes input between pages.
-  void PrintAll();
+  // After each page `progress` learns how far the job got; false when the user cancelled it there: the job
+  // is then aborted and nothing of it is printed.
+  bool PrintAll(TProgress* progress = nullptr);
 
   int Copies() const { return FCopies; }
   void SetCopies(int copies) { FCopies = copies; }
