@@ -267,7 +267,7 @@ TEST_P(KorvexFormClose, AsksAndDoesWhatTheAnswerSays) {
   const TCloseCase& c = GetParam();
   const std::string path = c.named ? MakeFile("app.ini", "old") : PathOf("chosen.ini");
   MakeForm(c.named ? QStringList{QString::fromStdString(path)} : QStringList{});
-  Type("new ");
+  Type("new;");
   EXPECT_CALL(*FDialogs,
               AskYesNoCancel(_, std::string(c.named ? "app.ini" : "File") + " not saved.\rSave now?"))
       .WillOnce(Return(c.answer));
@@ -279,7 +279,7 @@ TEST_P(KorvexFormClose, AsksAndDoesWhatTheAnswerSays) {
 
   EXPECT_EQ(PlacementStored(), c.closes);
   const std::string before = c.named ? "old" : "";
-  EXPECT_EQ(FileContent(path), c.written ? "new " + before : before);
+  EXPECT_EQ(FileContent(path), c.written ? "new;" + before : before);
 }
 
 const TCloseCase kCloseCases[] = {

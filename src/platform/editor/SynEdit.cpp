@@ -3,6 +3,8 @@
 #include "platform/core/AnsiCodePage.h"
 #include "platform/core/FileStream.h"
 #include "platform/editor/QtGraphics.h"
+#include "platform/editor/SynEditScrollHint.h"
+#include "platform/editor/SynEditScrollRange.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -205,13 +207,17 @@ TSynEdit::TSynEdit(QWidget* parent) : QsciScintilla(parent) {
   [[maybe_unused]] static const bool accessibilityInstalled =
       (QAccessible::installFactory(PlainAccessibleEditor), true);
   ApplyDefaults();
+  new TSynEditScrollHint(*this);
+  new TSynEditDragGuard(*this);
+  new TSynEditColumnMouse(*this);
+  new TSynEditScrollRange(*this);
   // Only the notices sent before an edit are asked for: the editing engine's accessibility layer handles
   // every notice sent after one by counting the characters from the start of the text, which makes typing in
   // a big file slow. The change is reported once the edit is over (Reporting).
   SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE));
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-          [this](int position, int, const char*, int, int, int, int, int, int, int) {
-            HandleModified(position);
+          [this](int position, int modificationType, const char*, int length, int, int, int, int, int, int) {
+            HandleModified(modificationType, position, length);
           });
   connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this,
           [this](int position) { FPainter.StyleNeeded(position); });
@@ -251,6 +257,18 @@ void TSynEdit::ApplyDefaults() {
   SendScintilla(SCI_CLEARALLCMDKEYS);
   FLines.SetLineBreak(TLineBreak::CrLf);
   FPainter.ApplyStyles();
+  SetInsertMode(true);
+  ApplyEngineOptions(*this, FOptions);
+}
+
+void TSynEdit::SetOptions(TSynEditorOptions options) {
+  FOptions = options;
+  ApplyEngineOptions(*this, options);
+}
+
+void TSynEdit::SetInsertMode(bool value) {
+  SendScintilla(SCI_SETOVERTYPE, static_cast<unsigned long>(!value));
+  SendScintilla(SCI_SETCARETSTYLE, value ? CARETSTYLE_LINE : CARETSTYLE_BLOCK);
 }
 
 void TSynEdit::ClearAll() {
@@ -323,11 +341,29 @@ template <typename TEdit> auto TSynEdit::Reporting(TEdit&& edit) {
   struct TDepthGuard {
     TSynEdit& Editor;
     ~TDepthGuard() {
+      if (Editor.FEditDepth == 1)
+        Editor.FTrailingBlanks.Trim();
       if (--Editor.FEditDepth == 0)
         Editor.ReportChange();
     }
   } guard{*this};
   return std::forward<TEdit>(edit)();
+}
+
+template <typename THandle> auto TSynEdit::InUndoStep(bool ownStep, THandle&& handle) {
+  return Reporting([&] {
+    if (!ownStep)
+      return std::forward<THandle>(handle)();
+    // A dropped file may be loaded in its place, into another document whose undo history has no step open.
+    const long document = SendScintilla(SCI_GETDOCPOINTER);
+    beginUndoAction();
+    const auto result = std::forward<THandle>(handle)();
+    if (SendScintilla(SCI_GETDOCPOINTER) == document) {
+      FTrailingBlanks.Trim();
+      endUndoAction();
+    }
+    return result;
+  });
 }
 
 void TSynEdit::ReportChange() {
@@ -348,6 +384,8 @@ void TSynEdit::BeginUndoBlock() {
 void TSynEdit::EndUndoBlock() {
   if (FUndoBlockDepth == 0)
     return;
+  if (FUndoBlockDepth == 1)
+    FTrailingBlanks.Trim();
   if (--FUndoBlockDepth == 0)
     endUndoAction();
   if (--FEditDepth == 0)
@@ -363,11 +401,11 @@ void TSynEdit::redo() {
 }
 
 bool TSynEdit::event(QEvent* event) {
-  return Reporting([&] { return QsciScintilla::event(event); });
+  return InUndoStep(OwnUndoStep(*event), [&] { return QsciScintilla::event(event); });
 }
 
 bool TSynEdit::viewportEvent(QEvent* event) {
-  return Reporting([&] {
+  return InUndoStep(OwnUndoStep(*event), [&] {
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
         type != QEvent::MouseButtonRelease)
@@ -407,6 +445,39 @@ void TSynEdit::ProcessCommand(const TSynCommand& command) {
       ExecuteCommand(*this, command);
     emit OnCommand(command, true, handled);
   });
+}
+
+bool TSynEdit::OwnUndoStep(const QEvent& event) const {
+  switch (event.type()) {
+  case QEvent::KeyPress: {
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    const std::optional<TSynEditorCommand> command = FKeystrokes.Find(key.key(), key.modifiers());
+    if (!command)
+      return !key.text().isEmpty() && !MayJoinUndoStep();
+    if (*command == TSynEditorCommand::DeleteChar || *command == TSynEditorCommand::DeleteLastChar)
+      return !MayJoinUndoStep();
+    return *command != TSynEditorCommand::Undo && *command != TSynEditorCommand::Redo;
+  }
+  case QEvent::InputMethod:
+    return !static_cast<const QInputMethodEvent&>(event).commitString().isEmpty() && !MayJoinUndoStep();
+  case QEvent::Drop:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool TSynEdit::MayJoinUndoStep() const {
+  // Typing over a selection replaces it, which the engine makes a step of its own anyway.
+  if (!FOptions.Contains(eoGroupUndo) || hasSelectedText())
+    return false;
+  if (!FOptions.Contains(eoTrimTrailingSpaces))
+    return true;
+  // Backspace and Delete may join the caret's line to the one above or below.
+  const long caret = SendScintilla(SCI_GETCURRENTPOS);
+  const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+  return !FTrailingBlanks.AnyBetween(std::max(line - 1, 0L),
+                                     std::min(line + 1, SendScintilla(SCI_GETLINECOUNT) - 1));
 }
 
 void TSynEdit::SetColor(TColor color) {
@@ -455,7 +526,9 @@ void TSynEdit::ClearPlainMarks(int line) {
   }
 }
 
-void TSynEdit::HandleModified(int position) {
+void TSynEdit::HandleModified(int modificationType, int position, int length) {
+  FTrailingBlanks.BeforeChange((modificationType & SC_MOD_BEFOREINSERT) != 0, position, length,
+                               (modificationType & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) != 0);
   FBytesValid = false;
   FPainter.TextChanged(position);
   FChangePending = true;
@@ -488,6 +561,10 @@ bool TSynEdit::TypeText(const QString& text) {
 }
 
 void TSynEdit::TypeBytes(std::string_view bytes) {
+  // A blank typed past the trimmed end of a line only moves the caret there, where the next character pads.
+  if (bytes.find_first_not_of(' ') == std::string_view::npos &&
+      FTrailingBlanks.MoveOverTypedBlanks(static_cast<long>(bytes.size())))
+    return;
   if (!IsAsciiText(bytes))
     FAllAscii = false;
   for (const char byte : bytes) {
@@ -671,24 +748,28 @@ void TSynEdit::paintEvent(QPaintEvent* event) {
 }
 
 void TSynEdit::dragEnterEvent(QDragEnterEvent* event) {
-  if (!DroppedFiles(event->mimeData()).isEmpty())
+  if (!AcceptedFiles(event->mimeData()).isEmpty())
     event->acceptProposedAction();
   else
     QsciScintilla::dragEnterEvent(event);
 }
 
 void TSynEdit::dragMoveEvent(QDragMoveEvent* event) {
-  if (!DroppedFiles(event->mimeData()).isEmpty())
+  if (!AcceptedFiles(event->mimeData()).isEmpty())
     event->acceptProposedAction();
   else
     QsciScintilla::dragMoveEvent(event);
 }
 
 void TSynEdit::dropEvent(QDropEvent* event) {
-  const QStringList files = DroppedFiles(event->mimeData());
+  const QStringList files = AcceptedFiles(event->mimeData());
   if (files.isEmpty())
     return QsciScintilla::dropEvent(event);
   event->acceptProposedAction();
   const QPoint point = event->position().toPoint();
   emit OnDropFiles(point.x(), point.y(), files);
+}
+
+QStringList TSynEdit::AcceptedFiles(const QMimeData* mimeData) const {
+  return FOptions.Contains(eoDropFiles) ? DroppedFiles(mimeData) : QStringList();
 }

@@ -7,7 +7,9 @@
 #include "platform/editor/DocumentText.h"
 #include "platform/editor/SynEditBookmarks.h"
 #include "platform/editor/SynEditKeyCmds.h"
+#include "platform/editor/SynEditOptions.h"
 #include "platform/editor/SynEditPainter.h"
+#include "platform/editor/SynEditTrailingBlanks.h"
 
 #include <QStringList>
 #include <Qsci/qsciscintilla.h>
@@ -106,6 +108,16 @@ public:
   // Removes the marks on `line` that are not bookmarks; bookmark n is marker n.
   void ClearPlainMarks(int line);
 
+  TSynEditorOptions Options() const { return FOptions; }
+  void SetOptions(TSynEditorOptions options);
+
+  // Typing inserts in insert mode, with a line caret, and overwrites otherwise, with a block caret.
+  bool InsertMode() const { return SendScintilla(SCI_GETOVERTYPE) == 0; }
+  void SetInsertMode(bool value);
+
+  // The view scrolls right until this many columns of the editor's font are in view, however long the lines.
+  static constexpr long kMaxScrollWidth = 1024;
+
   // How Shift with the movement keys shapes a selection; set by Ctrl+Shift+N, C and L.
   TSynSelectionMode SelectionMode() const { return FSelectionMode; }
   void SetSelectionMode(TSynSelectionMode mode) { FSelectionMode = mode; }
@@ -143,7 +155,16 @@ private:
   friend class TSynEditLines;
 
   void ApplyDefaults();
-  void HandleModified(int position);
+  void HandleModified(int modificationType, int position, int length);
+  // Runs `handle`, as an undo step of its own when `ownStep`, with the trimming of trailing blanks it causes.
+  template <typename THandle> auto InUndoStep(bool ownStep, THandle&& handle);
+  // Whether the edit an event makes is an undo step of its own. Only typing and deleting single characters
+  // may join the step before them, as the engine groups them (eoGroupUndo); not beside a line ending with
+  // blanks, whose trimming would then be a step apart from the edit that caused it.
+  bool OwnUndoStep(const QEvent& event) const;
+  bool MayJoinUndoStep() const;
+  // The files a drag carries that the editor reports rather than inserts.
+  QStringList AcceptedFiles(const QMimeData* mimeData) const;
   // Text entering the document is put into the code page as it comes in, so that the screen shows what will
   // be saved: each character the code page lacks becomes "?".
   static std::string InCodePage(const QString& text);
@@ -175,6 +196,8 @@ private:
   int FUndoBlockDepth = 0;
   bool FChangePending = false;
   bool FReportQueued = false;
+  TSynEditorOptions FOptions = kDefaultEditorOptions;
+  TSynEditTrailingBlanks FTrailingBlanks{*this};
   TSynEditLines FLines{*this};
   TColor FColor = clWindow;
   bool FShowLineNumbers = false;

@@ -3,6 +3,7 @@
 #include "platform/editor/SynEditKeyCmds.h"
 
 #include "platform/editor/SynEdit.h"
+#include "platform/editor/SynEditIndent.h"
 
 #include <algorithm>
 #include <array>
@@ -371,13 +372,14 @@ void ExecuteCommand(TSynEdit& editor, const TSynCommand& command) {
     MoveToPageEdge(editor, true, true);
     break;
   case Cmd::ToggleMode:
-    Send(editor, Sci::SCI_EDITTOGGLEOVERTYPE);
+    editor.SetInsertMode(!editor.InsertMode());
     break;
   case Cmd::DeleteChar:
     Send(editor, Sci::SCI_CLEAR);
     break;
   case Cmd::DeleteLastChar:
-    Send(editor, Sci::SCI_DELETEBACK);
+    if (!SmartTabDelete(editor))
+      Send(editor, Sci::SCI_DELETEBACK);
     break;
   case Cmd::DeleteLastWord:
     Send(editor, Sci::SCI_DELWORDLEFT);
@@ -392,7 +394,7 @@ void ExecuteCommand(TSynEdit& editor, const TSynCommand& command) {
     Send(editor, Sci::SCI_DELLINERIGHT);
     break;
   case Cmd::LineBreak:
-    Send(editor, Sci::SCI_NEWLINE);
+    IndentingLineBreak(editor);
     break;
   case Cmd::InsertLine:
     InsertLine(editor);

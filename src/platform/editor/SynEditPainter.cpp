@@ -20,7 +20,7 @@ constexpr int kFirstStrikeIndicator = 8;
 constexpr int kLinesAboveView = 64;
 // The view scrolls at most this many columns to the right of a line's start (the editor's MaxScrollWidth),
 // and no window is wider than this many columns: the characters of a line beyond both can never be seen.
-constexpr long kMaxScrollWidth = 1024;
+constexpr long kMaxScrollWidth = TSynEdit::kMaxScrollWidth;
 constexpr long kWidestView = 1024;
 // Those characters take a style that the editing engine neither draws nor measures; measuring every
 // character of a line of millions would cost seconds on every change of that line.

@@ -48,7 +48,7 @@ const TKeyCase kKeyCases[] = {
     {"Delete", "a|bc", {{Qt::Key_Delete}}, "a|c"},
     {"Backspace", "ab|c", {{Qt::Key_Backspace}}, "a|c"},
     {"ShiftBackspace", "ab|c", {{Qt::Key_Backspace, kShift}}, "a|c"},
-    {"CtrlBackspaceToWordStart", "ab cd|", {{Qt::Key_Backspace, kCtrl}}, "ab |"},
+    {"CtrlBackspaceToWordStart", "ab cd|x", {{Qt::Key_Backspace, kCtrl}}, "ab |x"},
     {"CtrlTToWordEnd", "ab |cd ef", {{Qt::Key_T, kCtrl}}, "ab | ef"},
     {"CtrlYDeletesLine", "ab\nc|d\nef", {{Qt::Key_Y, kCtrl}}, "ab\n|ef"},
     {"CtrlShiftYToLineEnd", "ab\nc|d\nef", {{Qt::Key_Y, kCtrlShift}}, "ab\nc|\nef"},

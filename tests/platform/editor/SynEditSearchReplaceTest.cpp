@@ -32,7 +32,11 @@ void SetMarkedText(TSynEdit& editor, std::string_view marked) {
       text += c;
   }
   editor.ClearAll();
+  // The case's text is no edit of the user's: its lines keep their trailing blanks.
+  const TSynEditorOptions options = editor.Options();
+  editor.SetOptions(TSynEditorOptions(options).Exclude(eoTrimTrailingSpaces));
   editor.ReplaceSelection(text);
+  editor.SetOptions(options);
   editor.SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
   editor.SendScintilla(Sci::SCI_SETSEL, editor.EditorPosition(anchor < 0 ? caret : anchor),
                        editor.EditorPosition(caret));
