@@ -32,6 +32,7 @@
 #include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -74,6 +75,22 @@ double Seconds(const std::function<void()>& action) {
   action();
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   return elapsed.count();
+}
+
+// CPU time of the whole process, every thread: on a shared machine wall time also counts the other programs'
+// turns, CPU time only this one's work.
+double ProcessCpuSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Wall time of `action`, with its CPU time added to `cpu`.
+double Seconds(const std::function<void()>& action, std::vector<double>& cpu) {
+  const double cpuStart = ProcessCpuSeconds();
+  const double wall = Seconds(action);
+  cpu.push_back(ProcessCpuSeconds() - cpuStart);
+  return wall;
 }
 
 double Median(std::vector<double> values) {
@@ -204,6 +221,10 @@ struct TEditorFigures {
   double End = 0;
   double Step = 0;
   double Save = 0;
+  // CPU time of the same load with its first paint, first key and save.
+  double ShownCpu = 0;
+  double FirstKeyCpu = 0;
+  double SaveCpu = 0;
   // The first key typed at the caret after the load, with its paint; the keys typed after it, each with its
   // paint: their median and slowest.
   double FirstKey = 0;
@@ -313,6 +334,7 @@ TEditorFigures MeasureEditor(const std::string& path, const std::string& savedPa
   figures.PeakEmpty = ResidentMb("VmHWM");
 
   std::vector<double> loads, paintTimes, ends, steps, saves, firstKeys, keys;
+  std::vector<double> shownCpu, firstKeyCpu, saveCpu;
   for (int round = 0; round < EditorRounds; ++round) {
     editor.ClearAll();
     PaintNow(editor);
@@ -320,15 +342,17 @@ TEditorFigures MeasureEditor(const std::string& path, const std::string& savedPa
     const double rssBefore = ResidentMb("VmRSS");
     const double freshBefore = FreshMb();
 
+    const double loadCpuStart = ProcessCpuSeconds();
     loads.push_back(Seconds([&] { editor.Lines().LoadFromFile(path); }));
     const int paintsBefore = paints.Count;
     paintTimes.push_back(Seconds([&] { PaintNow(editor); }));
+    shownCpu.push_back(ProcessCpuSeconds() - loadCpuStart);
     if (paints.Count == paintsBefore)
       Fail("the editor did not paint after loading " + path);
     if (editor.TextBytes().size() != textLength)
       Fail("the editor holds a different text than the line list for " + path);
     const long typedAt = editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
-    firstKeys.push_back(Seconds([&] { TypeKey(editor); }));
+    firstKeys.push_back(Seconds([&] { TypeKey(editor); }, firstKeyCpu));
     for (int key = 0; key < TypedKeys; ++key)
       keys.push_back(Seconds([&] { TypeKey(editor); }));
     editor.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(typedAt),
@@ -350,7 +374,7 @@ TEditorFigures MeasureEditor(const std::string& path, const std::string& savedPa
     }));
 
     const double freshBeforeSave = FreshMb();
-    saves.push_back(Seconds([&] { editor.Lines().SaveToFile(savedPath); }));
+    saves.push_back(Seconds([&] { editor.Lines().SaveToFile(savedPath); }, saveCpu));
     if (round == 0)
       figures.SaveFreshMb = FreshMb() - freshBeforeSave;
     if (FileSize(savedPath) != textLength)
@@ -362,6 +386,9 @@ TEditorFigures MeasureEditor(const std::string& path, const std::string& savedPa
   figures.End = Median(ends);
   figures.Step = Median(steps);
   figures.Save = Median(saves);
+  figures.ShownCpu = Median(shownCpu);
+  figures.FirstKeyCpu = Median(firstKeyCpu);
+  figures.SaveCpu = Median(saveCpu);
   figures.FirstKey = Median(firstKeys);
   figures.Key = Median(keys);
   figures.SlowestKey = *std::max_element(keys.begin(), keys.end());
@@ -372,7 +399,8 @@ std::string FormatFigures(const TEditorFigures& figures) {
   std::ostringstream text;
   text << figures.Platform;
   for (double value :
-       {figures.Load, figures.Paint, figures.End, figures.Step, figures.Save, figures.ShownFreshMb,
+       {figures.Load, figures.Paint, figures.End, figures.Step, figures.Save, figures.ShownCpu,
+        figures.FirstKeyCpu, figures.SaveCpu, figures.ShownFreshMb,
         figures.SaveFreshMb, figures.RssEmpty, figures.PeakEmpty, figures.RssOpen, figures.PeakOpen,
         figures.FirstKey, figures.Key, figures.SlowestKey})
     text << ' ' << value;
@@ -384,7 +412,8 @@ TEditorFigures ParseFigures(const std::string& line) {
   std::istringstream text(line);
   text >> figures.Platform;
   for (double* value :
-       {&figures.Load, &figures.Paint, &figures.End, &figures.Step, &figures.Save, &figures.ShownFreshMb,
+       {&figures.Load, &figures.Paint, &figures.End, &figures.Step, &figures.Save, &figures.ShownCpu,
+        &figures.FirstKeyCpu, &figures.SaveCpu, &figures.ShownFreshMb,
         &figures.SaveFreshMb, &figures.RssEmpty, &figures.PeakEmpty, &figures.RssOpen, &figures.PeakOpen,
         &figures.FirstKey, &figures.Key, &figures.SlowestKey})
     text >> *value;
@@ -455,24 +484,26 @@ void PrintEditorTable(const std::vector<TDocumentFile>& files) {
       "\nEditor, shown at %dx%d with the INI highlighter, Qt platform \"%s\", one process per file: ms, "
       "median of %d rounds; memory in MB from the first round\n",
       EditorWidth, EditorHeight, files.front().Editor.Platform.c_str(), EditorRounds);
-  std::printf("%-12s | %7s %6s %7s %6s %6s | %6s %6s %6s | %6s %6s | %6s %6s %6s | %6s %6s %6s %6s %6s\n",
-              "file", "load", "paint", "shown", "x read", "fresh", "key1", "key", "slow", "end", "step", "save",
-              "x w+s", "fresh", "empty", "open", "x size", "peak", "x size");
+  std::printf(
+      "%-12s | %7s %6s %7s %6s %6s %6s | %6s %6s %6s %6s | %6s %6s | %6s %6s %6s %6s | %6s %6s %6s %6s %6s\n",
+      "file", "load", "paint", "shown", "cpu", "x read", "fresh", "key1", "cpu", "key", "slow", "end", "step",
+      "save", "cpu", "x w+s", "fresh", "empty", "open", "x size", "peak", "x size");
   for (const TDocumentFile& file : files) {
     const TEditorFigures& editor = file.Editor;
     const double shown = editor.Load + editor.Paint;
     const double mb = MegaBytes(file.Size);
-    std::printf("%-12s | %7.1f %6.1f %7.1f %6.2f %6.0f | %6.1f %6.1f %6.1f | %6.1f %6.1f | %6.1f %6.2f %6.0f | "
-                "%6.1f %6.1f %6.2f %6.1f %6.2f\n",
-                file.Title.c_str(), Ms(editor.Load), Ms(editor.Paint), Ms(shown), shown / file.Read,
-                editor.ShownFreshMb, Ms(editor.FirstKey), Ms(editor.Key), Ms(editor.SlowestKey), Ms(editor.End),
-                Ms(editor.Step), Ms(editor.Save),
+    std::printf("%-12s | %7.1f %6.1f %7.1f %6.1f %6.2f %6.0f | %6.1f %6.1f %6.1f %6.1f | %6.1f %6.1f | %6.1f "
+                "%6.1f %6.2f %6.0f | %6.1f %6.1f %6.2f %6.1f %6.2f\n",
+                file.Title.c_str(), Ms(editor.Load), Ms(editor.Paint), Ms(shown), Ms(editor.ShownCpu),
+                shown / file.Read, editor.ShownFreshMb, Ms(editor.FirstKey), Ms(editor.FirstKeyCpu), Ms(editor.Key),
+                Ms(editor.SlowestKey), Ms(editor.End), Ms(editor.Step), Ms(editor.Save), Ms(editor.SaveCpu),
                 editor.Save / file.WriteSync, editor.SaveFreshMb, editor.RssEmpty, editor.RssOpen,
                 (editor.RssOpen - editor.RssEmpty) / mb, editor.PeakOpen,
                 (editor.PeakOpen - editor.RssEmpty) / mb);
   }
   std::printf(
-      "shown = load + first paint; fresh = MB of memory touched for the first time; key1 = the first key "
+      "shown = load + first paint; cpu = the CPU time of the column before it, every thread of the process;\n"
+      "fresh = MB of memory touched for the first time; key1 = the first key "
       "typed at the caret after the load, with its paint;\nkey, slow = the median and slowest of the %d keys "
       "typed after it; end = SCI_DOCUMENTEND and paint;\nstep = one caret step left at the end and paint; x size = (resident - empty editor's) / "
       "file size; empty editor's peak at start-up %.1f MB\n",
@@ -582,23 +613,34 @@ TDocumentFile WriteDocument(const TTempFolder& folder, const std::string& title,
   return file;
 }
 
-// The big file comes first: the goals section reads it from there.
-std::vector<TDocumentFile> WriteDocuments(const TTempFolder& folder) {
+// The files whose title is one of `titles`, or all of them when none is given. The big file comes first: the
+// goals section reads it from there.
+std::vector<TDocumentFile> WriteDocuments(const TTempFolder& folder, const std::vector<std::string>& titles) {
+  const auto wanted = [&](std::string_view title) {
+    return titles.empty() || std::find(titles.begin(), titles.end(), title) != titles.end();
+  };
   std::vector<TDocumentFile> files;
   const std::string lfText = MakeIniText(100 * MiB, '\n');
-  files.push_back(WriteDocument(folder, std::string(BigTitle), "lf.ini", lfText));
-  files.push_back(WriteDocument(folder, "100MB 8-bit", "eightbit.ini", EightBitLetters(lfText)));
-  files.push_back(WriteDocument(folder, "100MB mixed", "mixed.ini", MixBreaks(lfText)));
-  files.push_back(WriteDocument(folder, std::string(LongLineTitle), "single.ini", MakeSingleLine(10 * MiB)));
-  files.push_back(WriteDocument(folder, "1MB LF", "small.ini",
-                                std::string_view(lfText).substr(0, lfText.find('\n', MiB) + 1)));
+  const auto add = [&](std::string_view title, const std::string& name, const std::function<std::string()>& text) {
+    if (wanted(title))
+      files.push_back(WriteDocument(folder, std::string(title), name, text()));
+  };
+  add(BigTitle, "lf.ini", [&] { return lfText; });
+  add("100MB 8-bit", "eightbit.ini", [&] { return EightBitLetters(lfText); });
+  add("100MB mixed", "mixed.ini", [&] { return MixBreaks(lfText); });
+  add(LongLineTitle, "single.ini", [] { return MakeSingleLine(10 * MiB); });
+  add("1MB LF", "small.ini", [&] { return lfText.substr(0, lfText.find('\n', MiB) + 1); });
+  if (files.empty())
+    Fail("no file has one of the titles given");
   return files;
 }
 
+// `document-bench [title...]`: only the files with those titles ("100MB LF", "100MB 8-bit", "100MB mixed",
+// "10MB 1 line", "1MB LF"), or all of them.
 int RunBenchmark(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   const TTempFolder folder;
-  std::vector<TDocumentFile> files = WriteDocuments(folder);
+  std::vector<TDocumentFile> files = WriteDocuments(folder, std::vector<std::string>(argv + 1, argv + argc));
   for (TDocumentFile& file : files)
     MeasurePlainAndLineList(file);
   for (TDocumentFile& file : files)
