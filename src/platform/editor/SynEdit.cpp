@@ -727,6 +727,7 @@ void TSynEdit::ShowLoadedDocument(void* document) {
   // The view takes its own reference to the document; ours goes.
   SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
   SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+  MoveGapsToStart();
   settings.Apply();
   // The new document has no character index and no bookmarks; the old one's bytes are gone with it.
   FCharacterIndex = false;
@@ -740,6 +741,14 @@ void TSynEdit::ShowLoadedDocument(void* document) {
   SendScintilla(SCI_SETEMPTYSELECTION, 0L);
   SendScintilla(SCI_SETFIRSTVISIBLELINE, 0L);
   SendScintilla(SCI_SETXOFFSET, 0L);
+}
+
+void TSynEdit::MoveGapsToStart() {
+  const long eventMask = SendScintilla(SCI_GETMODEVENTMASK);
+  SendScintilla(SCI_SETMODEVENTMASK, 0L);
+  SendScintilla(SCI_INSERTTEXT, 0UL, " ");
+  SendScintilla(SCI_DELETERANGE, 0UL, 1L);
+  SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
 }
 
 void TSynEdit::paintEvent(QPaintEvent* event) {

@@ -190,6 +190,11 @@ private:
   // Shows `document` (a document of the editing engine, built away from the view) in place of the current one,
   // which is released, as a freshly loaded text: no undo history, no change event, the caret at the start.
   void ShowLoadedDocument(void* document);
+  // The engine keeps the text and its styles each in a buffer with one gap, where an edit costs nothing; a load
+  // leaves both gaps at the end, so the first key typed at the caret, at the start, would move the whole
+  // document twice. One character put at the start and taken away again moves them there as part of the load.
+  // The document must not be read-only yet, and nobody is told of the edit.
+  void MoveGapsToStart();
 
   // Set before any child is made: adding a child sends the editor an event, which reports pending changes.
   int FEditDepth = 0;
