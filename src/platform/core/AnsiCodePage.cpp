@@ -16,20 +16,22 @@ constexpr std::array<char16_t, 32> kHighControlRow = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98-9F
 };
 
-// Each byte's character already written as UTF-8, so that converting a text is a table copy per byte.
+// Each byte's character already written as UTF-8, so that converting a text is one four-byte copy per byte:
+// the bytes past the character's own are overwritten by the next one.
 struct TUtf8Char {
-  std::uint8_t Length;
   char Bytes[3];
+  std::uint8_t Length;
 };
+static_assert(sizeof(TUtf8Char) == 4);
 
 constexpr TUtf8Char EncodeUtf8(char32_t c) {
   if (c < 0x80)
-    return {1, {static_cast<char>(c), 0, 0}};
+    return {{static_cast<char>(c), 0, 0}, 1};
   if (c < 0x800)
-    return {2, {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0}};
-  return {3,
-          {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-           static_cast<char>(0x80 | (c & 0x3F))}};
+    return {{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0}, 2};
+  return {{static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (c & 0x3F))},
+          3};
 }
 
 constexpr char32_t CodePointOf(unsigned byte) {
@@ -44,6 +46,28 @@ constexpr std::array<TUtf8Char, 256> MakeUtf8Table() {
 }
 
 constexpr std::array<TUtf8Char, 256> kUtf8Of = MakeUtf8Table();
+
+// The characters of bytes 0x80-0x9F lie below this code point; the table below gives each its byte.
+constexpr char32_t kHighControlEnd = 0x2123;
+
+constexpr std::array<unsigned char, kHighControlEnd> MakeHighControlBytes() {
+  std::array<unsigned char, kHighControlEnd> bytes{};
+  for (unsigned i = 0; i < kHighControlRow.size(); ++i)
+    bytes[kHighControlRow[i]] = static_cast<unsigned char>(0x80 + i);
+  return bytes;
+}
+
+// Zero where the code page has no byte for the code point.
+constexpr std::array<unsigned char, kHighControlEnd> kHighControlByte = MakeHighControlBytes();
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// True when the eight bytes at `p` are all ASCII.
+bool AsciiWord(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return (word & kHighBits) == 0;
+}
 
 bool IsContinuation(unsigned char c) {
   return (c & 0xC0) == 0x80;
@@ -89,10 +113,8 @@ char32_t AnsiToCodePoint(unsigned char byte) {
 std::optional<unsigned char> CodePointToAnsi(char32_t codePoint) {
   if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint < 0x100))
     return static_cast<unsigned char>(codePoint);
-  for (unsigned i = 0; i < kHighControlRow.size(); ++i) {
-    if (kHighControlRow[i] == codePoint)
-      return static_cast<unsigned char>(0x80 + i);
-  }
+  if (codePoint < kHighControlEnd && kHighControlByte[codePoint] != 0)
+    return kHighControlByte[codePoint];
   return std::nullopt;
 }
 
@@ -104,11 +126,8 @@ bool IsAsciiText(std::string_view bytes) {
   // Eight bytes at a time: a 100 MB file is scanned on every load.
   const char* p = bytes.data();
   std::size_t n = bytes.size();
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
   for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    if (word & kHighBits)
+    if (!AsciiWord(p))
       return false;
   }
   for (; n > 0; ++p, --n) {
@@ -118,39 +137,64 @@ bool IsAsciiText(std::string_view bytes) {
   return true;
 }
 
-std::string AnsiToUtf8(std::string_view bytes) {
+std::size_t Utf8LengthOfAnsi(std::string_view bytes) {
   std::size_t length = 0;
   for (char c : bytes)
     length += kUtf8Of[static_cast<unsigned char>(c)].Length;
-  std::string utf8(length, '\0');
+  return length;
+}
+
+void AnsiToUtf8(std::string_view bytes, std::string& utf8) {
+  // Room for three bytes a character, and for the last one's four-byte copy.
+  utf8.resize(bytes.size() * 3 + 1);
   char* out = utf8.data();
   for (char c : bytes) {
     const TUtf8Char& u = kUtf8Of[static_cast<unsigned char>(c)];
-    out[0] = u.Bytes[0];
-    if (u.Length > 1) {
-      out[1] = u.Bytes[1];
-      if (u.Length > 2)
-        out[2] = u.Bytes[2];
-    }
+    std::memcpy(out, &u, sizeof u);
     out += u.Length;
   }
+  utf8.resize(static_cast<std::size_t>(out - utf8.data()));
+}
+
+std::string AnsiToUtf8(std::string_view bytes) {
+  std::string utf8;
+  AnsiToUtf8(bytes, utf8);
   return utf8;
+}
+
+void Utf8ToAnsi(std::string_view utf8, std::string& bytes) {
+  // Never longer than the UTF-8: each character is at least one byte there.
+  bytes.resize(utf8.size());
+  char* out = bytes.data();
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    if (utf8.size() - pos >= 8 && AsciiWord(utf8.data() + pos)) {
+      std::memcpy(out, utf8.data() + pos, 8);
+      out += 8;
+      pos += 8;
+      continue;
+    }
+    const auto lead = static_cast<unsigned char>(utf8[pos]);
+    if (lead < 0x80) {
+      *out++ = static_cast<char>(lead);
+      ++pos;
+      continue;
+    }
+    char32_t codePoint = 0;
+    const std::size_t length = DecodeUtf8(utf8, pos, codePoint);
+    if (length == 0) {
+      *out++ = kAnsiReplacement;
+      ++pos;
+      continue;
+    }
+    *out++ = static_cast<char>(CodePointToAnsi(codePoint).value_or(kAnsiReplacement));
+    pos += length;
+  }
+  bytes.resize(static_cast<std::size_t>(out - bytes.data()));
 }
 
 std::string Utf8ToAnsi(std::string_view utf8) {
   std::string bytes;
-  bytes.reserve(utf8.size());
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    char32_t codePoint = 0;
-    const std::size_t length = DecodeUtf8(utf8, pos, codePoint);
-    if (length == 0) {
-      bytes += kAnsiReplacement;
-      ++pos;
-      continue;
-    }
-    bytes += static_cast<char>(CodePointToAnsi(codePoint).value_or(kAnsiReplacement));
-    pos += length;
-  }
+  Utf8ToAnsi(utf8, bytes);
   return bytes;
 }

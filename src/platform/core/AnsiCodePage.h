@@ -23,9 +23,14 @@ std::size_t AnsiUtf8Length(unsigned char byte);
 // True when no byte of `bytes` has its high bit set, so the text reads the same as ANSI and as UTF-8.
 bool IsAsciiText(std::string_view bytes);
 
-// Code-page bytes as the UTF-8 text of their characters.
+// The length of the UTF-8 text of code-page bytes.
+std::size_t Utf8LengthOfAnsi(std::string_view bytes);
+
+// Code-page bytes as the UTF-8 text of their characters. The second form reuses `utf8`'s memory.
 std::string AnsiToUtf8(std::string_view bytes);
+void AnsiToUtf8(std::string_view bytes, std::string& utf8);
 
 // UTF-8 text as code-page bytes: each character the code page lacks, and each byte that is not part of a
-// well-formed UTF-8 sequence, becomes kAnsiReplacement.
+// well-formed UTF-8 sequence, becomes kAnsiReplacement. The second form reuses `bytes`' memory.
 std::string Utf8ToAnsi(std::string_view utf8);
+void Utf8ToAnsi(std::string_view utf8, std::string& bytes);

@@ -42,6 +42,8 @@ public:
   bool Feed(std::string_view piece, const TSink& sink);
   // After the last piece.
   void Finish(const TSink& sink);
+  // Before the file is fed again from its start; what was learnt of its breaks is kept.
+  void Restart() { FHeldCr = false; }
   TLineBreak LineBreak() const;
 
 private:

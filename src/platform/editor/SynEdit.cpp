@@ -113,6 +113,55 @@ private:
   ILoader* FLoader;
 };
 
+enum class TDecodeEnd { Finished, FeedAgain, Stopped };
+
+// One pass over a file from its start: each piece read goes through `decoder` to `sink`, `begin` is given the
+// file's size and the first piece before that piece goes, the progress is told after each. The pass stops
+// after a piece when `stop` was set (by the sink) or the user cancelled, and ends early when the decoder
+// needs the file fed again.
+TDecodeEnd DecodeFile(const std::string& path, TDocumentDecoder& decoder, TProgress* progress,
+                      const std::function<void(std::uint64_t fileSize, std::string_view piece)>& begin,
+                      const TDocumentDecoder::TSink& sink, const bool& stop) {
+  decoder.Restart();
+  bool feedAgain = false;
+  bool first = true;
+  std::uint64_t done = 0;
+  const bool read = ReadFilePieces(path, kLoadPiece, [&](std::string_view piece, std::uint64_t size) {
+    if (std::exchange(first, false))
+      begin(size, piece);
+    if (!decoder.Feed(piece, sink)) {
+      feedAgain = true;
+      return false;
+    }
+    done += piece.size();
+    return !stop && GoOn(progress, done, size);
+  });
+  if (feedAgain)
+    return TDecodeEnd::FeedAgain;
+  if (!read)
+    return TDecodeEnd::Stopped;
+  decoder.Finish(sink);
+  return TDecodeEnd::Finished;
+}
+
+// The length of a file's text in the engine: its bytes with their breaks decoded, in UTF-8. `decoder` learns
+// the file's breaks on the way. None when the user cancelled.
+std::optional<size_t> DecodedLength(const std::string& path, TDocumentDecoder& decoder, TProgress* progress) {
+  for (;;) {
+    size_t length = 0;
+    const auto count = [&](std::string_view text) {
+      length += IsAsciiText(text) ? text.size() : Utf8LengthOfAnsi(text);
+    };
+    const bool never = false;
+    const TDecodeEnd end = DecodeFile(
+        path, decoder, progress, [](std::uint64_t, std::string_view) {}, count, never);
+    if (end == TDecodeEnd::Finished)
+      return length;
+    if (end == TDecodeEnd::Stopped)
+      return std::nullopt;
+  }
+}
+
 int ScintillaEolMode(TLineBreak lineBreak) {
   switch (lineBreak) {
   case TLineBreak::Lf:
@@ -150,35 +199,53 @@ bool TSynEditLines::LoadFromFile(const std::string& path, TProgress* progress) {
   // The new text is built in a document of its own while the current one stays shown, so that a failed or
   // cancelled load leaves it as it was.
   TDocumentDecoder decoder;
+  // The text's length in the engine, once a load found the file's own size too small for it.
+  std::optional<size_t> textLength;
   for (;;) {
     std::optional<TDocumentLoader> loader;
+    size_t room = 0;
+    bool full = false;
     // An ASCII file, the common case, goes in as it is; only pieces with 8-bit bytes are converted.
     bool allAscii = true;
+    std::string utf8;
+    // 8-bit text grows in UTF-8, and so does a file whose breaks are rewritten. Growing the engine's buffers
+    // piece by piece would copy them again and again: when the text does not fit in the file's own size, or
+    // the file starts with 8-bit text, the text's length is counted first.
     const auto add = [&](std::string_view text) {
-      if (IsAsciiText(text))
-        return loader->Add(text);
-      allAscii = false;
-      loader->Add(AnsiToUtf8(text));
-    };
-    bool feedAgain = false;
-    std::uint64_t done = 0;
-    const bool read = ReadFilePieces(path, kLoadPiece, [&](std::string_view piece, std::uint64_t size) {
-      if (!loader)
-        loader.emplace(FEditor, static_cast<size_t>(size) + GrowthRoom(size));
-      if (!decoder.Feed(piece, add)) {
-        feedAgain = true;
-        return false;
+      if (full)
+        return;
+      if (!IsAsciiText(text)) {
+        allAscii = false;
+        AnsiToUtf8(text, utf8);
+        text = utf8;
       }
-      done += piece.size();
-      return GoOn(progress, done, size);
-    });
-    if (feedAgain)
+      full = text.size() > room && !textLength;
+      if (full)
+        return;
+      room -= std::min(room, text.size());
+      loader->Add(text);
+    };
+    const auto begin = [&](std::uint64_t fileSize, std::string_view firstPiece) {
+      full = !textLength && !IsAsciiText(firstPiece);
+      if (full)
+        return;
+      const size_t length = textLength ? *textLength : static_cast<size_t>(fileSize);
+      room = length + GrowthRoom(length);
+      loader.emplace(FEditor, room);
+    };
+    const TDecodeEnd end = DecodeFile(path, decoder, progress, begin, add, full);
+    if (end == TDecodeEnd::FeedAgain)
       continue;
-    if (!read)
+    if (full) {
+      textLength = DecodedLength(path, decoder, progress);
+      if (!textLength)
+        return false;
+      continue;
+    }
+    if (end == TDecodeEnd::Stopped)
       return false;
     if (!loader)
       loader.emplace(FEditor, GrowthRoom(0));
-    decoder.Finish(add);
     FEditor.ShowLoadedDocument(loader->Document());
     FEditor.FAllAscii = allAscii;
     SetLineBreak(decoder.LineBreak());

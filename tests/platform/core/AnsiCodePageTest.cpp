@@ -54,6 +54,15 @@ TEST(AnsiCodePage, TextOfEveryByteRoundTripsThroughUtf8) {
   EXPECT_EQ(Utf8ToAnsi(utf8), bytes);
   EXPECT_EQ(AnsiToUtf8("a\x80\x93x\x94\xE9"), "a€“x”é");
   EXPECT_EQ(AnsiToUtf8(std::string_view("\0\x81", 2)), std::string_view("\0\xC2\x81", 3));
+  EXPECT_EQ(Utf8LengthOfAnsi(bytes), utf8.size());
+}
+
+TEST(AnsiCodePage, ConversionIntoAReusedBufferKeepsNothingOfItsOldText) {
+  std::string utf8(50, 'x');
+  for (const std::string_view bytes : {"\x80\x80\x80", "a", "", "\xE9\x80z"}) {
+    AnsiToUtf8(bytes, utf8);
+    EXPECT_EQ(utf8, AnsiToUtf8(bytes));
+  }
 }
 
 struct TUtf8Case {
@@ -86,6 +95,20 @@ class Utf8ToAnsiText : public testing::TestWithParam<TUtf8Case> {};
 
 TEST_P(Utf8ToAnsiText, Converts) {
   EXPECT_EQ(Utf8ToAnsi(GetParam().utf8), GetParam().ansi);
+}
+
+TEST_P(Utf8ToAnsiText, ConvertsAmongAsciiRunsOfEveryLength) {
+  // ASCII is taken eight bytes at a time: the case lands at every place of such a word, and a buffer that
+  // held a longer text before is reused.
+  std::string reused(100, 'x');
+  for (std::size_t before = 0; before <= 9; ++before) {
+    for (std::size_t after : {0u, 1u, 7u, 8u, 9u}) {
+      const std::string ascii = std::string(before, 'a');
+      const std::string tail = std::string(after, 'z');
+      Utf8ToAnsi(ascii + GetParam().utf8 + tail, reused);
+      EXPECT_EQ(reused, ascii + GetParam().ansi + tail) << before << " before, " << after << " after";
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8ToAnsiText, testing::ValuesIn(kUtf8Cases),

@@ -55,6 +55,15 @@ std::string ManyLines(const std::vector<std::string>& breaks, size_t bytes) {
   return text;
 }
 
+// The same text with every letter an 8-bit byte from 0x80 on, most of which take three bytes in UTF-8.
+std::string EightBitLetters(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(0x80 + (c - 'a'));
+  }
+  return text;
+}
+
 TEST_F(SynEditLoad, BigFilesKeepEveryByteAndBreak) {
   struct TCase {
     const char* name;
@@ -70,6 +79,11 @@ TEST_F(SynEditLoad, BigFilesKeepEveryByteAndBreak) {
       // The first megabytes break with LF only: what was handed to the editor is redone with CR LF.
       {"LF, then CR LF", lfLines + ManyLines({"\r\n"}, 1 << 20), TLineBreak::CrLf},
       {"NUL and 8-bit bytes", lfLines + std::string("\0\x80\xff\r", 4), TLineBreak::CrLf},
+      // Text that grows in UTF-8 beyond the file's size: from the start, or after a megabyte of ASCII; and
+      // with breaks that are redone as well.
+      {"8-bit", EightBitLetters(ManyLines({"\r\n"}, 3 << 20)), TLineBreak::CrLf},
+      {"ASCII, then 8-bit", lfLines.substr(0, 1 << 20) + EightBitLetters(lfLines), TLineBreak::Lf},
+      {"8-bit LF, then CR LF", EightBitLetters(lfLines + ManyLines({"\r\n"}, 1 << 20)), TLineBreak::CrLf},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,9 +103,15 @@ TEST_F(SynEditLoad, CancelledLoadLeavesTheDocumentAsItWas) {
   QTest::keyClicks(&FEditor, "x");
   const std::string text(FEditor.TextBytes());
 
-  for (int cancelAt : {1, 2}) {
+  // An 8-bit file is read twice, its length counted first: the third step is still in the counting, the
+  // fifth in the load.
+  const std::string lfFile = MakeFile("lf.ini", ManyLines({"\n"}, 3 << 20));
+  const std::string eightBitFile = MakeFile("8-bit.ini", EightBitLetters(ManyLines({"\n"}, 3 << 20)));
+  for (const auto& [file, cancelAt] :
+       {std::pair(lfFile, 1), std::pair(lfFile, 2), std::pair(eightBitFile, 3), std::pair(eightBitFile, 5)}) {
+    SCOPED_TRACE(file + " cancelled at step " + std::to_string(cancelAt));
     TCancellingProgress progress(cancelAt);
-    EXPECT_FALSE(FEditor.Lines().LoadFromFile(MakeFile("big.ini", ManyLines({"\n"}, 3 << 20)), &progress));
+    EXPECT_FALSE(FEditor.Lines().LoadFromFile(file, &progress));
     EXPECT_EQ(progress.Steps, cancelAt);
     EXPECT_EQ(FEditor.TextBytes(), text);
     EXPECT_EQ(FEditor.Lines().LineBreak(), TLineBreak::CrLf);
