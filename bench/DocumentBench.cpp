@@ -349,8 +349,6 @@ TEditorFigures MeasureEditor(const std::string& path, const std::string& savedPa
     shownCpu.push_back(ProcessCpuSeconds() - loadCpuStart);
     if (paints.Count == paintsBefore)
       Fail("the editor did not paint after loading " + path);
-    if (editor.TextBytes().size() != textLength)
-      Fail("the editor holds a different text than the line list for " + path);
     const long typedAt = editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
     firstKeys.push_back(Seconds([&] { TypeKey(editor); }, firstKeyCpu));
     for (int key = 0; key < TypedKeys; ++key)
@@ -379,6 +377,10 @@ TEditorFigures MeasureEditor(const std::string& path, const std::string& savedPa
       figures.SaveFreshMb = FreshMb() - freshBeforeSave;
     if (FileSize(savedPath) != textLength)
       Fail("the editor saved " + path + " with a different size than the line list");
+    // Last: the code-page copy of an 8-bit text that this makes stays until the next change, and would count
+    // in the memory figures.
+    if (editor.TextBytes().size() != textLength)
+      Fail("the editor holds a different text than the line list for " + path);
   }
   editor.SetHighlighter(nullptr);
   figures.Load = Median(loads);

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,31 +106,56 @@ template <typename TCreate> int CreateUnique(const std::string& prefix, std::str
 // Raised inside a save the user cancelled, and caught where the save began.
 struct TSaveCancelled {};
 
-// Writes in pieces, each reported to `progress` (which may cancel the save), and has the system start putting
-// each piece on disk while the next is written, so that the flush at the end has little left to wait for.
-bool WriteAllAt(int fd, std::string_view bytes, bool inPlace, TProgress* progress = nullptr) {
-  constexpr size_t kPiece = size_t(4) << 20;
-  const size_t total = bytes.size();
+// Bytes held whole, handed over in pieces of a few megabytes so that progress can be told between them.
+class TWholeBytes : public TByteSource {
+public:
+  explicit TWholeBytes(std::string_view bytes) : FBytes(bytes) {}
+  std::string_view Next() override {
+    constexpr size_t kPiece = size_t(4) << 20;
+    const std::string_view piece = FBytes.substr(FDone, kPiece);
+    FDone += piece.size();
+    return piece;
+  }
+  std::uint64_t Done() const override { return FDone; }
+  std::uint64_t Total() const override { return FBytes.size(); }
+
+private:
+  std::string_view FBytes;
+  size_t FDone = 0;
+};
+
+// Writes each piece of `source`, reported to `progress` (which may cancel the save), and has the system start
+// putting each on disk while the next is made and written, so that the flush at the end has little left to
+// wait for. Gives the number of bytes written, or none on failure with errno set.
+std::optional<off_t> WriteAllAt(int fd, TByteSource& source, bool inPlace, TProgress* progress = nullptr) {
   off_t offset = 0;
-  while (!bytes.empty()) {
-    if (inPlace && InPlaceWriteFault != nullptr) {
-      if (const int fault = InPlaceWriteFault(); fault != 0) {
-        errno = fault;
-        return false;
+  for (std::string_view piece = source.Next(); !piece.empty(); piece = source.Next()) {
+    const off_t pieceStart = offset;
+    while (!piece.empty()) {
+      if (inPlace && InPlaceWriteFault != nullptr) {
+        if (const int fault = InPlaceWriteFault(); fault != 0) {
+          errno = fault;
+          return std::nullopt;
+        }
       }
+      const ssize_t written = ::pwrite(fd, piece.data(), piece.size(), offset);
+      if (written < 0 && errno == EINTR)
+        continue;
+      if (written <= 0)
+        return std::nullopt;
+      piece.remove_prefix(static_cast<size_t>(written));
+      offset += written;
     }
-    const ssize_t written = ::pwrite(fd, bytes.data(), std::min(bytes.size(), kPiece), offset);
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0)
-      return false;
-    ::sync_file_range(fd, offset, written, SYNC_FILE_RANGE_WRITE);
-    bytes.remove_prefix(static_cast<size_t>(written));
-    offset += written;
-    if (!GoOn(progress, static_cast<std::uint64_t>(offset), total))
+    ::sync_file_range(fd, pieceStart, offset - pieceStart, SYNC_FILE_RANGE_WRITE);
+    if (!GoOn(progress, source.Done(), source.Total()))
       throw TSaveCancelled();
   }
-  return true;
+  return offset;
+}
+
+bool WriteAllAt(int fd, std::string_view bytes, bool inPlace) {
+  TWholeBytes source(bytes);
+  return WriteAllAt(fd, source, inPlace).has_value();
 }
 
 // Reads an open regular file from its start to its end, whatever size it reported.
@@ -209,15 +235,15 @@ private:
   std::string FPath;
 };
 
-bool Replace(int fd, std::string_view bytes, bool inPlace, TProgress* progress = nullptr) {
-  return WriteAllAt(fd, bytes, inPlace, progress) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
-         ::fsync(fd) == 0;
+bool Replace(int fd, TByteSource& source, bool inPlace, TProgress* progress = nullptr) {
+  const std::optional<off_t> size = WriteAllAt(fd, source, inPlace, progress);
+  return size && ::ftruncate(fd, *size) == 0 && ::fsync(fd) == 0;
 }
 
 // Writes into the file itself, keeping its inode, its links and its owner; the only way to save a file in a
 // folder the user may not write to, or someone else's file the user may write to.
 // A cancelled write puts the previous content back, as a failed one does.
-void WriteInPlace(const std::string& target, const std::string& shownPath, std::string_view bytes,
+void WriteInPlace(const std::string& target, const std::string& shownPath, TByteSource& bytes,
                   TProgress* progress) {
   TFileDescriptor file(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
   if (!file.Valid())
@@ -236,7 +262,8 @@ void WriteInPlace(const std::string& target, const std::string& shownPath, std::
   } catch (const TSaveCancelled&) {
     cancelled = true;
   }
-  if (!Replace(file.Get(), previous, true)) {
+  TWholeBytes previousBytes(previous);
+  if (!Replace(file.Get(), previousBytes, true)) {
     const std::string kept = backup.Keep();
     throw EWriteError("Stream write error. The previous content of the file is kept in \"" + kept + "\"");
   }
@@ -377,7 +404,7 @@ bool ReadFilePieces(const std::string& path, size_t pieceSize, const TFilePiece&
 
 namespace {
 
-void Save(const std::string& path, std::string_view bytes, TProgress* progress) {
+void Save(const std::string& path, TByteSource& bytes, TProgress* progress) {
   const std::string target = ResolveLinks(path);
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
@@ -415,13 +442,18 @@ void Save(const std::string& path, std::string_view bytes, TProgress* progress) 
 
 } // namespace
 
-bool SaveFileAtomically(const std::string& path, std::string_view bytes, TProgress* progress) {
+bool SaveFileAtomically(const std::string& path, TByteSource& source, TProgress* progress) {
   try {
-    Save(path, bytes, progress);
+    Save(path, source, progress);
   } catch (const TSaveCancelled&) {
     return false;
   }
   return true;
+}
+
+bool SaveFileAtomically(const std::string& path, std::string_view bytes, TProgress* progress) {
+  TWholeBytes source(bytes);
+  return SaveFileAtomically(path, source, progress);
 }
 
 std::string BackupFolder() {

@@ -44,6 +44,21 @@ bool ReadFilePieces(const std::string& path, size_t pieceSize, const TFilePiece&
 // its backup when it was being written in place) and the result is false.
 bool SaveFileAtomically(const std::string& path, std::string_view bytes, TProgress* progress = nullptr);
 
+// Bytes handed over in pieces, so that a text kept in another form is converted piece by piece as it is
+// written instead of whole beside it.
+class TByteSource {
+public:
+  virtual ~TByteSource() = default;
+  // The next piece, empty once all were given; valid until the next call.
+  virtual std::string_view Next() = 0;
+  // How far the pieces given so far reach, of how far they go, in units of the source's own: for progress.
+  virtual std::uint64_t Done() const = 0;
+  virtual std::uint64_t Total() const = 0;
+};
+
+// The same safe save, of the bytes `source` gives; it is read once, from its first piece on.
+bool SaveFileAtomically(const std::string& path, TByteSource& source, TProgress* progress = nullptr);
+
 // Where in-place saves keep their backups: the running program's folder in the user's cache folder
 // ($XDG_CACHE_HOME, else ~/.cache).
 std::string BackupFolder();

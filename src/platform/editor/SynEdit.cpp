@@ -162,6 +162,43 @@ std::optional<size_t> DecodedLength(const std::string& path, TDocumentDecoder& d
   }
 }
 
+// UTF-8 text as code-page bytes, converted a piece at a time as the file is written: no copy of the whole
+// text in the code page is made beside the engine's.
+class TCodePageBytes : public TByteSource {
+public:
+  explicit TCodePageBytes(std::string_view utf8) : FUtf8(utf8) {}
+
+  std::string_view Next() override {
+    constexpr size_t kPiece = size_t(4) << 20;
+    const size_t end = PieceEnd(std::min(FUtf8.size(), FDone + kPiece));
+    Utf8ToAnsi(FUtf8.substr(FDone, end - FDone), FBytes);
+    FDone = end;
+    return FBytes;
+  }
+  std::uint64_t Done() const override { return FDone; }
+  std::uint64_t Total() const override { return FUtf8.size(); }
+
+private:
+  // A piece ends before a byte that is no continuation byte, so that no character is cut in two; four
+  // continuation bytes in a row belong to no character together, and any place among them will do.
+  size_t PieceEnd(size_t end) const {
+    const auto continuation = [&](size_t pos) {
+      return (static_cast<unsigned char>(FUtf8[pos]) & 0xC0) == 0x80;
+    };
+    if (end == FUtf8.size() || !continuation(end))
+      return end;
+    for (size_t pos = end - 1; pos > FDone && pos + 3 >= end; --pos) {
+      if (!continuation(pos))
+        return pos;
+    }
+    return end;
+  }
+
+  std::string_view FUtf8;
+  size_t FDone = 0;
+  std::string FBytes;
+};
+
 int ScintillaEolMode(TLineBreak lineBreak) {
   switch (lineBreak) {
   case TLineBreak::Lf:
@@ -254,15 +291,17 @@ bool TSynEditLines::LoadFromFile(const std::string& path, TProgress* progress) {
 }
 
 bool TSynEditLines::SaveToFile(const std::string& path, TProgress* progress) const {
-  const std::string_view text = FEditor.TextBytes();
-  // The converted copy of a big file is not kept for nothing once it is on disk.
-  struct TRelease {
-    const TSynEdit& Editor;
-    ~TRelease() { Editor.ReleaseBytes(); }
-  } release{FEditor};
-  if (HasOnlyLineBreak(text, FLineBreak))
+  // The breaks are checked and redone on the engine's UTF-8, where CR and LF are the same single bytes.
+  std::string_view text = FEditor.EngineText();
+  std::string rebroken;
+  if (!HasOnlyLineBreak(text, FLineBreak)) {
+    rebroken = Rebreak(text, FLineBreak);
+    text = rebroken;
+  }
+  if (FEditor.FAllAscii)
     return SaveFileAtomically(path, text, progress);
-  return SaveFileAtomically(path, Rebreak(text, FLineBreak), progress);
+  TCodePageBytes bytes(text);
+  return SaveFileAtomically(path, bytes, progress);
 }
 
 void TSynEditLines::SetLineBreak(TLineBreak lineBreak) {
@@ -344,12 +383,16 @@ void TSynEdit::ClearAll() {
   markerDeleteAll();
 }
 
-std::string_view TSynEdit::TextBytes() const {
+std::string_view TSynEdit::EngineText() const {
   const long length = SendScintilla(SCI_GETLENGTH);
   // A range pointer moves the buffer's gap out of the range at most; asking for a NUL-terminated copy of the
   // whole text would make the buffer grow and copy everything.
   const auto* utf8 = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, 0UL, length));
-  const std::string_view text(utf8, utf8 == nullptr ? 0 : static_cast<size_t>(length));
+  return {utf8, utf8 == nullptr ? 0 : static_cast<size_t>(length)};
+}
+
+std::string_view TSynEdit::TextBytes() const {
+  const std::string_view text = EngineText();
   if (FAllAscii)
     return text;
   if (!FBytesValid) {
@@ -364,11 +407,6 @@ std::string_view TSynEdit::TextRange(long start, long length) const {
   if (start < 0 || length < 0 || static_cast<size_t>(start) > text.size())
     return {};
   return text.substr(static_cast<size_t>(start), static_cast<size_t>(length));
-}
-
-void TSynEdit::ReleaseBytes() const {
-  FBytes = std::string();
-  FBytesValid = false;
 }
 
 void TSynEdit::NeedCharacterIndex() const {

@@ -181,7 +181,8 @@ private:
   // Lets the engine keep a character count per line, the first time a position in non-ASCII text is
   // converted.
   void NeedCharacterIndex() const;
-  void ReleaseBytes() const;
+  // The whole text as the engine holds it, in UTF-8; valid until the next change.
+  std::string_view EngineText() const;
   // Runs `edit`; a change it makes is reported when the outermost such call returns.
   template <typename TEdit> auto Reporting(TEdit&& edit);
   void ReportChange();
