@@ -192,7 +192,7 @@ void TSynEditPainter::StyleLines(int firstLine, int lastLine) {
     const long lineEnd = FEditor.SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
     const long seenEnd = SeenEnd(lineStart, lineEnd);
     if (FHighlighter != nullptr)
-      StyleLine(lineStart, lineStart - start, seenEnd - lineStart);
+      StyleLine(line, lineStart, lineStart - start, seenEnd - lineStart);
     std::fill(FStyles.begin() + (seenEnd - start), FStyles.begin() + (lineEnd - start),
               static_cast<char>(kUnseenStyle));
   }
@@ -211,10 +211,10 @@ long TSynEditPainter::SeenEnd(long lineStart, long lineEnd) const {
   return seenEnd > lineStart && seenEnd < lineEnd ? seenEnd : lineEnd;
 }
 
-// Scans one line and writes its styles into FStyles from `stretchOffset` on. The scanner reads the line's
+// Scans line `line` and writes its styles into FStyles from `stretchOffset` on. The scanner reads the line's
 // code-page bytes and gives byte columns; the editor holds UTF-8, where a character may take more than one
 // byte, so a line with 8-bit characters has its columns moved to where their characters are.
-void TSynEditPainter::StyleLine(long lineStart, long stretchOffset, long lineLength) {
+void TSynEditPainter::StyleLine(int line, long lineStart, long stretchOffset, long lineLength) {
   const auto* text = reinterpret_cast<const char*>(
       FEditor.SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(lineStart), lineLength));
   if (text == nullptr)
@@ -230,23 +230,14 @@ void TSynEditPainter::StyleLine(long lineStart, long stretchOffset, long lineLen
     FByteStyles.assign(FLineText.size(), static_cast<char>(kPlainStyle));
   char* styles = ascii ? FStyles.data() + stretchOffset : FByteStyles.data();
   FStrikeOuts.clear();
-  const TSynHighlighterAttributes* lastStyle = nullptr;
-  for (FHighlighter->StartLine(FLineText.c_str(), 0); !FHighlighter->AtLineEnd(); FHighlighter->NextToken()) {
-    const int style = StyleOf(FHighlighter->TokenStyle());
-    std::fill_n(styles + FHighlighter->TokenStart(), FHighlighter->TokenLength(), static_cast<char>(style));
-    if (FAnyStrikeOut && FHighlighter->TokenStyle()->Style().Contains(fsStrikeOut))
-      FStrikeOuts.push_back({FHighlighter->TokenStart(), FHighlighter->TokenLength(), style});
-    lastStyle = FHighlighter->TokenStyle();
-  }
-  // A NUL ends the scan; the rest of the line is drawn as the comment it is part of, or as blank space.
-  const long scanned = FHighlighter->TokenStart();
-  if (scanned < byteLength) {
-    const TSynHighlighterAttributes* rest =
-        lastStyle != nullptr && lastStyle == FHighlighter->RoleStyle(arComment)
-            ? FHighlighter->RoleStyle(arComment)
-            : FHighlighter->RoleStyle(arWhitespace);
-    std::fill(styles + scanned, styles + byteLength, static_cast<char>(StyleOf(rest)));
-  }
+  FHighlighter->ForEachTokenStyle(
+      FLineText.c_str(), static_cast<int>(byteLength), line,
+      [&](int start, int length, const TSynHighlighterAttributes* attribute) {
+        const int style = StyleOf(attribute);
+        std::fill_n(styles + start, length, static_cast<char>(style));
+        if (FAnyStrikeOut && attribute != nullptr && attribute->Style().Contains(fsStrikeOut))
+          FStrikeOuts.push_back({start, length, style});
+      });
 
   if (ascii) {
     for (const TStrikeOut& mark : FStrikeOuts)

@@ -35,7 +35,7 @@ private:
   int LastVisibleLine() const;
   void StyleLines(int firstLine, int lastLine);
   long SeenEnd(long lineStart, long lineEnd) const;
-  void StyleLine(long lineStart, long stretchOffset, long lineLength);
+  void StyleLine(int line, long lineStart, long stretchOffset, long lineLength);
   void MarkStrikeOut(long position, long length, int style);
 
   TSynEdit& FEditor;
