@@ -317,13 +317,13 @@ TSynEdit::TSynEdit(QWidget* parent) : QsciScintilla(parent) {
   new TSynEditDragGuard(*this);
   new TSynEditColumnMouse(*this);
   new TSynEditScrollRange(*this);
-  // Only the notices sent before an edit are asked for: the editing engine's accessibility layer handles
-  // every notice sent after one by counting the characters from the start of the text, which makes typing in
-  // a big file slow. The change is reported once the edit is over (Reporting).
-  SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE));
+  // The notices sent before an edit, and the bare notices that it is done: the change is reported once the edit
+  // is over (Reporting).
+  SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE |
+                                                                SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT));
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-          [this](int position, int modificationType, const char*, int length, int, int, int, int, int, int) {
-            HandleModified(modificationType, position, length);
+          [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
+            HandleModified(position, type, length);
           });
   connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this,
           [this](int position) { FPainter.StyleNeeded(position); });
@@ -631,11 +631,16 @@ void TSynEdit::ClearPlainMarks(int line) {
   }
 }
 
-void TSynEdit::HandleModified(int modificationType, int position, int length) {
-  FTrailingBlanks.BeforeChange((modificationType & SC_MOD_BEFOREINSERT) != 0, position, length,
-                               (modificationType & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) != 0);
+void TSynEdit::HandleModified(int position, int type, int length) {
+  if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))
+    return FPainter.TextEdited(position);
+  FTrailingBlanks.BeforeChange((type & SC_MOD_BEFOREINSERT) != 0, position, length,
+                               (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) != 0);
   FBytesValid = false;
-  FPainter.TextChanged(position);
+  if (type & SC_MOD_BEFOREINSERT)
+    FPainter.TextInserting(position, length);
+  else
+    FPainter.TextDeleting(position, length);
   FChangePending = true;
   // An edit made from outside any event or block of ours (a command calling the engine directly) is reported
   // as soon as control is back in the event loop.

@@ -155,7 +155,7 @@ private:
   friend class TSynEditLines;
 
   void ApplyDefaults();
-  void HandleModified(int modificationType, int position, int length);
+  void HandleModified(int position, int type, int length);
   // Runs `handle`, as an undo step of its own when `ownStep`, with the trimming of trailing blanks it causes.
   template <typename THandle> auto InUndoStep(bool ownStep, THandle&& handle);
   // Whether the edit an event makes is an undo step of its own. Only typing and deleting single characters

@@ -6,6 +6,7 @@
 #include "platform/editor/SynHighlighter.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr int kLinesAboveView = 64;
 // and no window is wider than this many columns: the characters of a line beyond both can never be seen.
 constexpr long kMaxScrollWidth = TSynEdit::kMaxScrollWidth;
 constexpr long kWidestView = 1024;
+constexpr long kSeenCharacters = kMaxScrollWidth + kWidestView;
 // Those characters take a style that the editing engine neither draws nor measures; measuring every
 // character of a line of millions would cost seconds on every change of that line.
 constexpr int kUnseenStyle = 31;
@@ -142,6 +144,7 @@ int TSynEditPainter::LastVisibleLine() const {
 }
 
 void TSynEditPainter::StyleNeeded(long position) {
+  FEditStyled = false;
   const long endStyled = FEditor.SendScintilla(Sci::SCI_GETENDSTYLED);
   int firstLine = static_cast<int>(FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, endStyled));
   const int lastLine = static_cast<int>(FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, position));
@@ -156,6 +159,7 @@ void TSynEditPainter::StyleNeeded(long position) {
 }
 
 void TSynEditPainter::StyleVisibleLines() {
+  FEditStyled = false;
   const int firstVisible = FirstVisibleLine();
   if (firstVisible >= FStyledFrom)
     return;
@@ -167,19 +171,50 @@ void TSynEditPainter::StyleVisibleLines() {
 }
 
 void TSynEditPainter::TextChanged(long position) {
+  LinesChanged(position);
+  FUnseen.Remove(position, std::numeric_limits<long>::max());
+}
+
+void TSynEditPainter::TextInserting(long position, long length) {
+  LinesChanged(position);
+  FUnseen.Inserted(position, length);
+}
+
+void TSynEditPainter::TextDeleting(long position, long length) {
+  LinesChanged(position);
+  FUnseen.Deleted(position, length);
+}
+
+// After an edit the engine lays the changed line out at once, to place the caret, and again once its styles
+// change: for a line of millions of characters each layout is long. The first edit of a long line since styles
+// were last asked for styles it at once, so that the one layout has its styles. Further edits before the next
+// paint, as a Replace All makes them, leave it to that paint.
+void TSynEditPainter::TextEdited(long position) {
+  if (FEditStyled)
+    return;
+  const int line = static_cast<int>(FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, position));
+  const long lineStart = FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+  if (FEditor.SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)) - lineStart <=
+      kSeenCharacters)
+    return;
+  FEditStyled = true;
+  const long endStyled = FEditor.SendScintilla(Sci::SCI_GETENDSTYLED);
+  StyleLines(line, line);
+  // Lines above it that still wait for their styles are asked for again.
+  if (endStyled < lineStart)
+    FEditor.SendScintilla(Sci::SCI_STARTSTYLING, static_cast<unsigned long>(endStyled), 0L);
+}
+
+void TSynEditPainter::LinesChanged(long position) {
   FStyledFrom =
       std::min(FStyledFrom, static_cast<int>(FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, position)));
 }
 
 void TSynEditPainter::StyleLines(int firstLine, int lastLine) {
   const long start = FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
-  const long lastLineEnd =
-      lastLine + 1 < FEditor.SendScintilla(Sci::SCI_GETLINECOUNT)
-          ? FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lastLine + 1))
-          : FEditor.SendScintilla(Sci::SCI_GETLENGTH);
+  const long lastLineEnd = LineStart(lastLine + 1);
   if (start < 0 || lastLineEnd <= start)
     return;
-  FStyles.assign(static_cast<size_t>(lastLineEnd - start), static_cast<char>(kPlainStyle));
   if (FAnyStrikeOut) {
     for (int index = 0; index < FHighlighter->AttributeCount(); ++index) {
       FEditor.SendScintilla(Sci::SCI_SETINDICATORCURRENT, kFirstStrikeIndicator + index);
@@ -187,27 +222,56 @@ void TSynEditPainter::StyleLines(int firstLine, int lastLine) {
                             lastLineEnd - start);
     }
   }
+  // The styles go to the editor in pieces: the stretches of unseen parts that already hold their style are
+  // left out, so that an edit of a line of millions of characters writes little more than its seen part.
+  FStyles.clear();
+  long pieceStart = start;
+  const auto append = [&](long from, long to, int style) {
+    if (pieceStart + static_cast<long>(FStyles.size()) != from) {
+      WriteStyles(pieceStart);
+      pieceStart = from;
+    }
+    FStyles.insert(FStyles.end(), static_cast<size_t>(to - from), static_cast<char>(style));
+  };
   for (int line = firstLine; line <= lastLine; ++line) {
     const long lineStart = FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    const long lineEnd = FEditor.SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
-    const long seenEnd = SeenEnd(lineStart, lineEnd);
+    const long textEnd = FEditor.SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    const long nextLineStart = std::min(LineStart(line + 1), lastLineEnd);
+    const long seenEnd = SeenEnd(lineStart, textEnd);
+    append(lineStart, seenEnd, kPlainStyle);
     if (FHighlighter != nullptr)
-      StyleLine(line, lineStart, lineStart - start, seenEnd - lineStart);
-    std::fill(FStyles.begin() + (seenEnd - start), FStyles.begin() + (lineEnd - start),
-              static_cast<char>(kUnseenStyle));
+      StyleLine(line, lineStart, static_cast<long>(FStyles.size()) - (seenEnd - lineStart), seenEnd - lineStart);
+    FUnseen.ForEachGap(seenEnd, textEnd, [&](long from, long to) { append(from, to, kUnseenStyle); });
+    append(textEnd, nextLineStart, kPlainStyle);
+    FUnseen.Remove(lineStart, nextLineStart);
+    FUnseen.Add(seenEnd, textEnd);
   }
+  WriteStyles(pieceStart);
+  // The editor's styled end goes past the lines styled, pieces left out included.
+  FEditor.SendScintilla(Sci::SCI_STARTSTYLING, static_cast<unsigned long>(lastLineEnd), 0L);
+}
+
+long TSynEditPainter::LineStart(int line) const {
+  return line < FEditor.SendScintilla(Sci::SCI_GETLINECOUNT)
+             ? FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line))
+             : FEditor.SendScintilla(Sci::SCI_GETLENGTH);
+}
+
+void TSynEditPainter::WriteStyles(long start) {
+  if (FStyles.empty())
+    return;
   FEditor.SendScintilla(Sci::SCI_STARTSTYLING, static_cast<unsigned long>(start), 0L);
   FEditor.SendScintilla(Sci::SCI_SETSTYLINGEX, static_cast<unsigned long>(FStyles.size()),
                         static_cast<const char*>(FStyles.data()));
+  FStyles.clear();
 }
 
 // Where the part of a line that can ever be scrolled into view ends.
 long TSynEditPainter::SeenEnd(long lineStart, long lineEnd) const {
-  constexpr long seenCharacters = kMaxScrollWidth + kWidestView;
-  if (lineEnd - lineStart <= seenCharacters)
+  if (lineEnd - lineStart <= kSeenCharacters)
     return lineEnd;
   const long seenEnd = FEditor.SendScintilla(Sci::SCI_POSITIONRELATIVE, static_cast<unsigned long>(lineStart),
-                                             seenCharacters);
+                                             kSeenCharacters);
   return seenEnd > lineStart && seenEnd < lineEnd ? seenEnd : lineEnd;
 }
 

@@ -2,6 +2,8 @@
 // huge file or jumping to its end never scans the whole document.
 #pragma once
 
+#include "platform/editor/PositionRanges.h"
+
 #include <string>
 #include <vector>
 
@@ -28,12 +30,22 @@ public:
   void StyleVisibleLines();
   // Text changed at `position`: styles from that line on are no longer known to be right.
   void TextChanged(long position);
+  // An edit is about to insert `length` bytes at `position`, or to delete them from there.
+  void TextInserting(long position, long length);
+  void TextDeleting(long position, long length);
+  // An edit at `position` is done.
+  void TextEdited(long position);
 
 private:
   int StyleOf(const TSynHighlighterAttributes* attribute) const;
   int FirstVisibleLine() const;
   int LastVisibleLine() const;
   void StyleLines(int firstLine, int lastLine);
+  // The start of `line`, or the document's end for the line after the last.
+  long LineStart(int line) const;
+  // Gives FStyles to the editor from `start` on and empties it.
+  void WriteStyles(long start);
+  void LinesChanged(long position);
   long SeenEnd(long lineStart, long lineEnd) const;
   void StyleLine(int line, long lineStart, long stretchOffset, long lineLength);
   void MarkStrikeOut(long position, long length, int style);
@@ -43,6 +55,10 @@ private:
   // Lines from here up to the editor's styled end carry right styles; lines before it may not.
   int FStyledFrom = 0;
   bool FAnyStrikeOut = false;
+  // Where the unseen parts of long lines are known to hold the unseen style already.
+  TPositionRanges FUnseen;
+  // A long line was styled at an edit since styles were last asked for.
+  bool FEditStyled = false;
   // A strike-out token of the line being styled, in byte columns.
   struct TStrikeOut {
     long Start;

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -86,6 +87,21 @@ protected:
     return FEditor.SendScintilla(Sci::SCI_STYLEGETITALIC, StyleAt(position));
   }
   bool BoldAt(long position) const { return FEditor.SendScintilla(Sci::SCI_STYLEGETBOLD, StyleAt(position)); }
+  bool DrawnAt(long position) const { return FEditor.SendScintilla(Sci::SCI_STYLEGETVISIBLE, StyleAt(position)); }
+  // The first position of an ASCII text whose style is drawn past the 2048th character of its line, or not
+  // drawn before it; -1 when there is none.
+  long WronglyDrawn() const {
+    const long lines = FEditor.SendScintilla(Sci::SCI_GETLINECOUNT);
+    for (unsigned long line = 0; line < static_cast<unsigned long>(lines); ++line) {
+      const long lineStart = FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
+      const long textEnd = FEditor.SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
+      for (long position = lineStart; position < textEnd; ++position) {
+        if (DrawnAt(position) != (position - lineStart < 2048))
+          return position;
+      }
+    }
+    return -1;
+  }
 
   TSynIniSyn FHighlighter;
   TSynEdit FEditor;
@@ -151,6 +167,57 @@ TEST_F(SynEditPainter, OnlyTheLongLinesPartThatCanBeScrolledIntoViewIsDrawn) {
   Colourise();
   EXPECT_TRUE(FEditor.SendScintilla(Sci::SCI_STYLEGETVISIBLE, StyleAt(2047 + 4)));
   EXPECT_EQ(StyleAt(2048 + 4), unseen) << "the limit moves with the line";
+}
+
+TEST_F(SynEditPainter, EditsKeepTheUnseenPartsOfLongLinesUnseenAndNothingElse) {
+  // The unseen parts are written again only where an edit may have changed them: each case's edit, then the
+  // colouring that a paint asks for.
+  std::string text = "k=";
+  while (text.size() < 20000)
+    text += "v;";
+  text += "\n[S]\n";
+  SetText(FEditor, text);
+  Colourise();
+  ASSERT_EQ(WronglyDrawn(), -1);
+
+  auto insert = [this](long position, const char* bytes) {
+    FEditor.SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(position), bytes);
+  };
+  auto remove = [this](long position, long length) {
+    FEditor.SendScintilla(Sci::SCI_DELETERANGE, static_cast<unsigned long>(position), length);
+  };
+  const std::pair<const char*, std::function<void()>> edits[] = {
+      {"typed before the limit", [&] { insert(2, "xyz"); }},
+      {"typed past the limit", [&] { insert(10000, "[zz"); }},
+      {"a line break splits the unseen part", [&] { insert(10000, "\n"); }},
+      {"a line break before the limit", [&] { insert(1000, "\n"); }},
+      {"deleted across the limit of the second line", [&] { remove(1001 + 2040, 20); }},
+      {"the first line break deleted again", [&] { remove(1000, 1); }},
+      {"the long line shortened below the limit", [&] { remove(100, 9000); }},
+      {"the line made long again", [&] { insert(50, std::string(5000, 'w').c_str()); }},
+      {"undone", [&] { FEditor.undo(); }},
+      {"redone", [&] { FEditor.redo(); }},
+  };
+  for (const auto& [what, edit] : edits) {
+    edit();
+    Colourise();
+    EXPECT_EQ(WronglyDrawn(), -1) << what;
+  }
+  EXPECT_EQ(ForeAt(FEditor.SendScintilla(Sci::SCI_GETLENGTH) - 3), 0xFFFFFF) << "the last line's section header";
+}
+
+TEST_F(SynEditPainter, TypingInALongLineColoursItAtOnce) {
+  // The engine lays out the edited line right after the edit, before any paint; a line of millions of
+  // characters would be laid out a second time if its styles came only with the paint.
+  std::string text = "k=";
+  while (text.size() < 20000)
+    text += "v;";
+  SetText(FEditor, text);
+  Colourise();
+  const long valueStyle = StyleAt(3);
+  FEditor.SendScintilla(Sci::SCI_INSERTTEXT, 3UL, "v");
+  EXPECT_EQ(StyleAt(3), valueStyle);
+  EXPECT_EQ(WronglyDrawn(), -1);
 }
 
 TEST_F(SynEditPainter, RestOfALineAfterANulIsCommentOrSpace) {
