@@ -460,14 +460,19 @@ template <typename THandle> auto TSynEdit::InUndoStep(bool ownStep, THandle&& ha
     if (!ownStep)
       return std::forward<THandle>(handle)();
     // A dropped file may be loaded in its place, into another document whose undo history has no step open.
-    const long document = SendScintilla(SCI_GETDOCPOINTER);
+    struct TStepGuard {
+      TSynEdit& Editor;
+      const long Document = Editor.SendScintilla(SCI_GETDOCPOINTER);
+      ~TStepGuard() {
+        if (Editor.SendScintilla(SCI_GETDOCPOINTER) != Document)
+          return;
+        Editor.FTrailingBlanks.Trim();
+        Editor.endUndoAction();
+      }
+    };
     beginUndoAction();
-    const auto result = std::forward<THandle>(handle)();
-    if (SendScintilla(SCI_GETDOCPOINTER) == document) {
-      FTrailingBlanks.Trim();
-      endUndoAction();
-    }
-    return result;
+    const TStepGuard step{*this};
+    return std::forward<THandle>(handle)();
   });
 }
 
@@ -506,11 +511,11 @@ void TSynEdit::redo() {
 }
 
 bool TSynEdit::event(QEvent* event) {
-  return InUndoStep(OwnUndoStep(*event), [&] { return QsciScintilla::event(event); });
+  return InUndoStep(event->type() == QEvent::Drop, [&] { return QsciScintilla::event(event); });
 }
 
 bool TSynEdit::viewportEvent(QEvent* event) {
-  return InUndoStep(OwnUndoStep(*event), [&] {
+  return InUndoStep(event->type() == QEvent::Drop, [&] {
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
         type != QEvent::MouseButtonRelease)
@@ -543,7 +548,7 @@ void TSynEdit::ReportMousePlacement(TPlacement before) {
 }
 
 void TSynEdit::ProcessCommand(const TSynCommand& command) {
-  Reporting([&] {
+  InUndoStep(OwnUndoStep(command), [&] {
     bool handled = false;
     emit OnCommand(command, false, handled);
     if (!handled)
@@ -552,23 +557,18 @@ void TSynEdit::ProcessCommand(const TSynCommand& command) {
   });
 }
 
-bool TSynEdit::OwnUndoStep(const QEvent& event) const {
-  switch (event.type()) {
-  case QEvent::KeyPress: {
-    const auto& key = static_cast<const QKeyEvent&>(event);
-    const std::optional<TSynEditorCommand> command = FKeystrokes.Find(key.key(), key.modifiers());
-    if (!command)
-      return !key.text().isEmpty() && !MayJoinUndoStep();
-    if (*command == TSynEditorCommand::DeleteChar || *command == TSynEditorCommand::DeleteLastChar)
-      return !MayJoinUndoStep();
-    return *command != TSynEditorCommand::Undo && *command != TSynEditorCommand::Redo;
-  }
-  case QEvent::InputMethod:
-    return !static_cast<const QInputMethodEvent&>(event).commitString().isEmpty() && !MayJoinUndoStep();
-  case QEvent::Drop:
-    return true;
-  default:
+bool TSynEdit::OwnUndoStep(const TSynCommand& command) const {
+  switch (command.Command) {
+  case TSynEditorCommand::Char:
+  case TSynEditorCommand::String:
+  case TSynEditorCommand::DeleteChar:
+  case TSynEditorCommand::DeleteLastChar:
+    return !MayJoinUndoStep();
+  case TSynEditorCommand::Undo:
+  case TSynEditorCommand::Redo:
     return false;
+  default:
+    return command.Command < TSynEditorCommand::UserFirst;
   }
 }
 

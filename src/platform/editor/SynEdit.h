@@ -158,10 +158,11 @@ private:
   void HandleModified(int position, int type, int length);
   // Runs `handle`, as an undo step of its own when `ownStep`, with the trimming of trailing blanks it causes.
   template <typename THandle> auto InUndoStep(bool ownStep, THandle&& handle);
-  // Whether the edit an event makes is an undo step of its own. Only typing and deleting single characters
+  // Whether the edit a command makes is an undo step of its own. Only typing and deleting single characters
   // may join the step before them, as the engine groups them (eoGroupUndo); not beside a line ending with
-  // blanks, whose trimming would then be a step apart from the edit that caused it.
-  bool OwnUndoStep(const QEvent& event) const;
+  // blanks, whose trimming would then be a step apart from the edit that caused it. Undo, Redo and the
+  // commands of attached tools (a macro's playback) make no step of their own.
+  bool OwnUndoStep(const TSynCommand& command) const;
   bool MayJoinUndoStep() const;
   // The files a drag carries that the editor reports rather than inserts.
   QStringList AcceptedFiles(const QMimeData* mimeData) const;
