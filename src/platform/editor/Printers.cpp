@@ -84,14 +84,16 @@ void TPrintJob::EndDoc() {
 }
 
 void TPrintJob::Abort() {
-  // The print engines that write the job to a file before handing it over cannot abort it: ending the
-  // painter would finish the file and send the pages drawn so far as the whole job. Such an engine is told
-  // that it is no longer active, so that the painter lets go of it without finishing anything.
-  if (!FDevice.abort())
+  // A job printed to a file is finished and the file removed. The print system's engine cannot abort: ending
+  // the painter would send the pages drawn so far as the whole job. That engine is told that it is no longer
+  // active, so that the painter lets go of it without finishing anything; its spool file stays open, which is
+  // the price of not sending the job.
+  const QString outputFile = FDevice.outputFileName();
+  if (!FDevice.abort() && outputFile.isEmpty())
     FDevice.paintEngine()->setActive(false);
   FCanvas.end();
-  if (!FDevice.outputFileName().isEmpty())
-    QFile::remove(FDevice.outputFileName());
+  if (!outputFile.isEmpty())
+    QFile::remove(outputFile);
   // An engine left in the middle of a job would refuse the next one: the printer is replaced by a fresh one
   // with the same settings.
   FPrinter.FCurrent = FPrinter.CopyOfCurrent();
