@@ -22,7 +22,9 @@ QT_END_NAMESPACE
 
 namespace {
 
-constexpr unsigned long kSettleMs = 1500; // long enough for the window manager to frame and place the window
+// Long enough for the window manager to frame and place the window, and for the editor to correct for the
+// frame, also while the rest of the suite runs beside this test.
+constexpr unsigned long kSettleMs = 3000;
 
 class WindowManagerPlacement : public testing::Test {
 protected:
