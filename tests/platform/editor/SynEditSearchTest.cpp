@@ -103,56 +103,54 @@ TEST(SynEditSearch, CandidatesLeadOnlyToWhereThePatternIsWhole) {
   EXPECT_EQ(search.NextCandidate("b=1\nb=1", 0), 0u) << "candidates disregard line breaks";
 }
 
-TEST(SynEditSearch, AgreesWithThePlainRuleOnRandomLines) {
-  // Few distinct bytes, so that occurrences are frequent, overlap and touch; long lines, so that the scan
-  // crosses the lengths it reads at a time.
-  const std::string alphabet = "aA_- \xe9\xc9\x9f\xff";
-  std::mt19937 random(1234);
+// Random texts and patterns over a few distinct bytes, so that occurrences are frequent, overlap and touch;
+// every tenth text is long, so that the scan crosses the lengths it reads at a time. Each round sets the
+// search's pattern and options and hands them with the text to `check`.
+template <typename TCheck>
+void ForRandomSearches(const std::string& alphabet, unsigned seed, std::size_t shortLength, TCheck check) {
+  std::mt19937 random(seed);
   TSynEditSearch search;
+  auto pick = [&](std::size_t length) {
+    std::string text;
+    for (std::size_t index = 0; index < length; ++index)
+      text += alphabet[random() % alphabet.size()];
+    return text;
+  };
   for (int round = 0; round < 3000; ++round) {
-    auto pick = [&](std::size_t length) {
-      std::string text;
-      for (std::size_t index = 0; index < length; ++index)
-        text += alphabet[random() % alphabet.size()];
-      return text;
-    };
-    const std::string line = pick(random() % (round % 10 == 0 ? 2000 : 40));
+    const std::string text = pick(random() % (round % 10 == 0 ? 2000 : shortLength));
     const std::string pattern = pick(1 + random() % 3);
     const bool sensitive = random() % 2 == 0;
     const bool whole = random() % 2 == 0;
     search.SetPattern(pattern);
     search.SetSensitive(sensitive);
     search.SetWhole(whole);
-    ASSERT_EQ(search.FindAll(line), PlainOccurrences(line, pattern, sensitive, whole))
-        << "line \"" << line << "\" pattern \"" << pattern << "\" sensitive " << sensitive << " whole "
-        << whole;
+    check(search, text, pattern, sensitive, whole);
+    if (testing::Test::HasFatalFailure())
+      return;
   }
+}
+
+TEST(SynEditSearch, AgreesWithThePlainRuleOnRandomLines) {
+  ForRandomSearches("aA_- \xe9\xc9\x9f\xff", 1234, 40,
+                    [](TSynEditSearch& search, const std::string& line, const std::string& pattern,
+                       bool sensitive, bool whole) {
+                      ASSERT_EQ(search.FindAll(line), PlainOccurrences(line, pattern, sensitive, whole))
+                          << "line \"" << line << "\" pattern \"" << pattern << "\" sensitive " << sensitive
+                          << " whole " << whole;
+                    });
 }
 
 TEST(SynEditSearch, FindNextOverManyLinesListsWhatEachLineHolds) {
   // Breaks of every style among the bytes, in the text and in the pattern: an occurrence never spans a break,
   // and a break ends a word.
-  const std::string alphabet = "aA_- \xe9\r\n";
-  std::mt19937 random(4321);
-  TSynEditSearch search;
-  for (int round = 0; round < 3000; ++round) {
-    auto pick = [&](std::size_t length) {
-      std::string text;
-      for (std::size_t index = 0; index < length; ++index)
-        text += alphabet[random() % alphabet.size()];
-      return text;
-    };
-    const std::string text = pick(random() % (round % 10 == 0 ? 2000 : 60));
-    const std::string pattern = pick(1 + random() % 3);
-    const bool sensitive = random() % 2 == 0;
-    const bool whole = random() % 2 == 0;
-    search.SetPattern(pattern);
-    search.SetSensitive(sensitive);
-    search.SetWhole(whole);
-    ASSERT_EQ(FindNextPass(search, text), PlainOccurrencesByLine(text, pattern, sensitive, whole))
-        << "text \"" << text << "\" pattern \"" << pattern << "\" sensitive " << sensitive << " whole "
-        << whole;
-  }
+  ForRandomSearches(
+      "aA_- \xe9\r\n", 4321, 60,
+      [](TSynEditSearch& search, const std::string& text, const std::string& pattern, bool sensitive,
+         bool whole) {
+        ASSERT_EQ(FindNextPass(search, text), PlainOccurrencesByLine(text, pattern, sensitive, whole))
+            << "text \"" << text << "\" pattern \"" << pattern << "\" sensitive " << sensitive << " whole "
+            << whole;
+      });
 }
 
 TEST(SynEditSearch, FindsAnOccurrenceFarIntoALongLine) {
