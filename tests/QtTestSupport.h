@@ -1,5 +1,5 @@
-// Helpers for the window-side tests: Qt strings printed as text, and drag and drop as the desktop delivers
-// it.
+// Helpers for the window-side tests: Qt strings printed as text, typing any characters, and drag and drop as
+// the desktop delivers it.
 #pragma once
 
 #include <QCoreApplication>
@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QUrl>
 #include <QWidget>
 #include <ostream>
@@ -17,6 +18,12 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 inline void PrintTo(const QStringList& list, std::ostream* out) {
   *out << '(' << list.join(", ").toStdString() << ')';
+}
+
+// Types `text` one key a character, as a keyboard layout with every one of its characters would.
+inline void TypeText(QWidget* target, const QString& text) {
+  for (const QChar character : text)
+    QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(character), Qt::NoModifier);
 }
 
 // Drags `urls` over `target` and drops them there, as a drop from a file manager arrives.

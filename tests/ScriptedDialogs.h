@@ -8,6 +8,8 @@
 class TScriptedDialogs : public TDialogProvider {
 public:
   MOCK_METHOD(TModalAnswer, AskYesNoCancel, (QWidget*, const std::string&), (override));
+  MOCK_METHOD(bool, AskYesNo, (QWidget*, const std::string&), (override));
+  MOCK_METHOD(TRecoveryAnswer, AskRecover, (QWidget*, const std::string&), (override));
   MOCK_METHOD(std::optional<std::string>, OpenFileName, (QWidget*, const TFileDialogSetup&), (override));
   MOCK_METHOD(std::optional<std::string>, SaveFileName, (QWidget*, const TFileDialogSetup&), (override));
   MOCK_METHOD(bool, PrinterSetup, (QWidget*, QPrinter&), (override));

@@ -2,6 +2,7 @@
 
 #include "about/VerInfo.h"
 #include "app/ActionTable.h"
+#include "app/Document.h"
 #include "highlight/KorvexStyles.h"
 #include "platform/core/ExecutablePath.h"
 #include "platform/core/FileStream.h"
@@ -24,21 +25,10 @@
 
 namespace {
 
-constexpr const char* kFileFilter = "Text Files|*.ini; *.txt";
 // Where the window opens on a first start; uic keeps only the size of a top-level form.
 constexpr QPoint kDesignPosition(294, 205);
 constexpr int kStatusPanelWidths[] = {120, 50};
 constexpr int kToolButtonWidth = 32;
-
-// Everything up to and including the last folder separator; empty for a bare name.
-std::string FolderPart(const std::string& path) {
-  const size_t separator = path.rfind('/');
-  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
-}
-
-std::string FileNamePart(const std::string& path) {
-  return path.substr(path.rfind('/') + 1);
-}
 
 QString ShortHint(const char* hint) {
   return QString::fromLatin1(hint).section('|', 0, 0);
@@ -55,6 +45,11 @@ TKorvexForm::TKorvexForm(std::unique_ptr<TDialogProvider> dialogs, const QString
   ApplyKorvexStyles(SynIniSyn1);
   FUi->SynEdit1->SetHighlighter(&SynIniSyn1);
   SynMacroRecorder1 = std::make_unique<TSynMacroRecorder>(*FUi->SynEdit1);
+  FDocument = std::make_unique<TDocument>(*FUi->SynEdit1, *FDialogs, *this);
+  connect(FDocument.get(), &TDocument::CaptionChanged, this, &TKorvexForm::ShowCaption);
+  connect(FDocument.get(), &TDocument::ModifiedSet, this, &TKorvexForm::SetModified);
+  connect(FDocument.get(), &TDocument::Note, this,
+          [this](const QString& text) { statusBar()->showMessage(text); });
   BuildImages();
   BuildSearchDialogs();
   BuildCommands();
@@ -81,6 +76,14 @@ TKorvexForm::~TKorvexForm() {
   disconnect(FUi->SynEdit1, nullptr, this, nullptr);
   // The editor is destroyed with the window's children, after the highlighter it still refers to.
   FUi->SynEdit1->SetHighlighter(nullptr);
+}
+
+const std::string& TKorvexForm::FileName() const {
+  return FDocument->FileName();
+}
+
+bool TKorvexForm::Modified() const {
+  return FDocument->Modified();
 }
 
 TSynEdit& TKorvexForm::Editor() const {
@@ -204,12 +207,13 @@ void TKorvexForm::BuildStatusBar() {
 void TKorvexForm::FormCreate(const QStringList& arguments) {
   // Each step that can fail reports its own error, so a broken setting does not cost the user the document.
   RunGuarded(*FDialogs, this, [this] { RestorePlacement(); });
-  RunGuarded(*FDialogs, this,
-             [this] { setWindowTitle(QString::fromLatin1(GetVersionTitle(ExecutablePath()))); });
+  RunGuarded(*FDialogs, this, [this] {
+    FVersionTitle = QString::fromLatin1(GetVersionTitle(ExecutablePath()));
+    setWindowTitle(FVersionTitle);
+  });
   SetBrowseURL1Address(CompanyWebAddress);
   connect(FUi->SynEdit1, &TSynEdit::OnChange, this, &TKorvexForm::EditorChange);
-  RunGuarded(*FDialogs, this,
-             [&] { WithDocumentName(CommandLineFileName(arguments), &TKorvexForm::LoadDocument); });
+  RunGuarded(*FDialogs, this, [&] { FDocument->Start(CommandLineFileName(arguments)); });
 }
 
 void TKorvexForm::closeEvent(QCloseEvent* event) {
@@ -221,6 +225,8 @@ void TKorvexForm::closeEvent(QCloseEvent* event) {
   if (!canClose)
     RunGuarded(*FDialogs, this, [&] { FormCloseQuery(canClose); });
   event->setAccepted(canClose);
+  if (canClose)
+    FDocument->Close();
 }
 
 bool TKorvexForm::QueryEndSession() {
@@ -231,7 +237,7 @@ bool TKorvexForm::QueryEndSession() {
 }
 
 void TKorvexForm::FormCloseQuery(bool& canClose) {
-  canClose = QuerySaveChanges();
+  canClose = FDocument->QuerySaveChanges();
   if (canClose)
     SavePlacement();
 }
@@ -242,63 +248,16 @@ void TKorvexForm::Exit1Click() {
 
 void TKorvexForm::EditorChange() {
   FSessionEndAllowed = false;
-  SetModified(true);
+  FDocument->EditorChanged();
 }
 
 void TKorvexForm::SetModified(bool value) {
-  FModified = value;
   FStatusPanels[0]->setText(value ? "Modified..." : "Ready...");
 }
 
-bool TKorvexForm::QuerySaveChanges() {
-  if (!FModified)
-    return true;
-  std::string name = FileNamePart(FFileName);
-  if (name.empty())
-    name = "File";
-  switch (FDialogs->AskYesNoCancel(this, name + " not saved.\rSave now?")) {
-  case TModalAnswer::Cancel:
-    return false;
-  case TModalAnswer::Yes:
-    // A Save As dialog cancelled here wrote nothing: closing would lose the text, so the window stays.
-    FileSave1Execute();
-    return !FModified;
-  case TModalAnswer::No:
-    break;
-  }
-  return true;
-}
-
-std::unique_ptr<TProgress> TKorvexForm::StartProgress(const char* doing) const {
-  return FDialogs->StartProgress(const_cast<TKorvexForm*>(this),
-                                 QString::fromLatin1(doing).arg(FileNameToText(FileNamePart(FFileName))));
-}
-
-bool TKorvexForm::LoadDocument() {
-  if (!IsExistingFile(FFileName))
-    return true;
-  // A cancelled load leaves the text, caption and status as they were.
-  if (!FUi->SynEdit1->Lines().LoadFromFile(FFileName, StartProgress("Loading %1...").get()))
-    return false;
-  setWindowTitle(FileNameToText(FFileName));
-  SetModified(false);
-  return true;
-}
-
-bool TKorvexForm::SaveDocument() {
-  // A cancelled save leaves the file on disk as it was and the document unsaved.
-  if (!FUi->SynEdit1->Lines().SaveToFile(FFileName, StartProgress("Saving %1...").get()))
-    return false;
-  setWindowTitle(FileNameToText(FFileName));
-  SetModified(false);
-  return true;
-}
-
-void TKorvexForm::WithDocumentName(const std::string& path, bool (TKorvexForm::*work)()) {
-  const std::string previous = FFileName;
-  FFileName = path;
-  if (!(this->*work)())
-    FFileName = previous;
+// The path of the file just loaded or saved; the version title for a document without a name.
+void TKorvexForm::ShowCaption(const std::string& path) {
+  setWindowTitle(path.empty() ? FVersionTitle : FileNameToText(path));
 }
 
 void TKorvexForm::RestorePlacement() {
@@ -317,44 +276,24 @@ void TKorvexForm::FileOpen1Execute() {
   }
 }
 
-// Both file dialogs start at the document: its name, and the folder it is in.
-TFileDialogSetup TKorvexForm::DocumentDialogSetup() const {
-  return {FFileName, FolderPart(FFileName), kFileFilter};
-}
-
 void TKorvexForm::FileOpen1BeforeExecute() {
-  FFileOpen1Dialog = DocumentDialogSetup();
+  FFileOpen1Dialog = FDocument->DialogSetup();
 }
 
 void TKorvexForm::FileOpen1Accept() {
-  WithDocumentName(FFileOpen1Dialog.FileName, &TKorvexForm::LoadDocument);
+  FDocument->Open(FFileOpen1Dialog.FileName);
 }
 
 void TKorvexForm::FileSave1Execute() {
-  if (FFileName.empty())
-    FileSaveAs1Execute();
-  else
-    SaveDocument();
+  FDocument->Save();
 }
 
 void TKorvexForm::FileSaveAs1Execute() {
-  FileSaveAs1BeforeExecute();
-  if (const auto chosen = FDialogs->SaveFileName(this, FFileSaveAs1Dialog)) {
-    FFileSaveAs1Dialog.FileName = *chosen;
-    FileSaveAs1Accept();
-  }
-}
-
-void TKorvexForm::FileSaveAs1BeforeExecute() {
-  FFileSaveAs1Dialog = DocumentDialogSetup();
-}
-
-void TKorvexForm::FileSaveAs1Accept() {
-  WithDocumentName(FFileSaveAs1Dialog.FileName, &TKorvexForm::SaveDocument);
+  FDocument->SaveAs();
 }
 
 void TKorvexForm::FileNew1Execute() {
-  FUi->SynEdit1->ClearAll();
+  FDocument->New();
 }
 
 void TKorvexForm::FilePrint1Execute() {
@@ -374,5 +313,5 @@ void TKorvexForm::FilePrintSetup1Execute() {
 void TKorvexForm::SynEdit1DropFiles(int, int, const QStringList& files) {
   if (files.isEmpty())
     return;
-  RunGuarded(*FDialogs, this, [&] { WithDocumentName(TextToFileName(files.first()), &TKorvexForm::LoadDocument); });
+  RunGuarded(*FDialogs, this, [&] { FDocument->Open(TextToFileName(files.first())); });
 }

@@ -20,6 +20,7 @@ class QLabel;
 class QMenu;
 class QSessionManager;
 class QToolBar;
+class TDocument;
 class TFindDialog;
 class TReplaceDialog;
 class TSynEdit;
@@ -45,8 +46,9 @@ public:
   const TImageList& ToolImages() const { return FToolImages; }
   const TImageList& SynImages() const { return FSynImages; }
   QString StatusText(int panel) const;
-  const std::string& FileName() const { return FFileName; }
-  bool Modified() const { return FModified; }
+  TDocument& Document() const { return *FDocument; }
+  const std::string& FileName() const;
+  bool Modified() const;
 
   TFindDialog& FindDialog() const { return *FindDialog1; }
   TReplaceDialog& ReplaceDialog() const { return *ReplaceDialog1; }
@@ -75,25 +77,15 @@ private:
   void Exit1Click();
   void EditorChange();
   void SetModified(bool value);
-  bool QuerySaveChanges();
-  // False when the user cancelled the load or save: the document is then as it was before.
-  bool LoadDocument();
-  bool SaveDocument();
-  // Names the document `path` and runs `work` (LoadDocument or SaveDocument); cancelled, it leaves the name as
-  // it was.
-  void WithDocumentName(const std::string& path, bool (TKorvexForm::*work)());
-  std::unique_ptr<TProgress> StartProgress(const char* doing) const;
+  void ShowCaption(const std::string& path);
   void RestorePlacement();
   void SavePlacement();
 
-  TFileDialogSetup DocumentDialogSetup() const;
   void FileOpen1Execute();
   void FileOpen1BeforeExecute();
   void FileOpen1Accept();
   void FileSave1Execute();
   void FileSaveAs1Execute();
-  void FileSaveAs1BeforeExecute();
-  void FileSaveAs1Accept();
   void FileNew1Execute();
   void FilePrint1Execute();
   void FilePrintSetup1Execute();
@@ -140,9 +132,8 @@ private:
   TFindDialog* FindDialog1 = nullptr;
   TReplaceDialog* ReplaceDialog1 = nullptr;
   TFileDialogSetup FFileOpen1Dialog;
-  TFileDialogSetup FFileSaveAs1Dialog;
   bool FSessionEndAllowed = false;
-
-  bool FModified = false;
-  std::string FFileName;
+  QString FVersionTitle;
+  // Made once the editor is; gone before it.
+  std::unique_ptr<TDocument> FDocument;
 };

@@ -1,5 +1,6 @@
-// The ground of the window tests: a folder of the test's own, where the window keeps its settings too, so that
-// no test reads or changes the user's; and the window, started behind scripted dialogs.
+// The ground of the window tests: a folder of the test's own, where the window keeps its settings, backups
+// and recovery journals too, so that no test reads or changes the user's; and the window, started behind
+// scripted dialogs.
 #pragma once
 
 #include "ScriptedDialogs.h"
@@ -8,6 +9,7 @@
 #include <QAction>
 #include <QByteArray>
 #include <filesystem>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -19,19 +21,26 @@ public:
   void SetUp() override {
     FFolder = std::filesystem::temp_directory_path() / ("korvex-window-" + std::to_string(::getpid()));
     std::filesystem::create_directories(FFolder / "config");
-    FOldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((FFolder / "config").string()));
+    for (size_t index = 0; index < std::size(kHomes); ++index) {
+      FOldHomes[index] = qgetenv(kHomes[index].Variable);
+      qputenv(kHomes[index].Variable, QByteArray::fromStdString((FFolder / kHomes[index].Folder).string()));
+    }
   }
   void TearDown() override {
     FForm.reset(); // the window stores its placement as it closes: still in the test's folder
-    qputenv("XDG_CONFIG_HOME", FOldConfig);
+    for (size_t index = 0; index < std::size(kHomes); ++index)
+      qputenv(kHomes[index].Variable, FOldHomes[index]);
     std::filesystem::remove_all(FFolder);
   }
 
-  // Starts the window with `arguments` after the program's name; a dialog that no test expects fails the test.
-  TKorvexForm& MakeForm(QStringList arguments = {}) {
+  // Starts the window with `arguments` after the program's name; a dialog that no test expects fails the
+  // test. `script` expects the dialogs the window's start shows.
+  TKorvexForm& MakeForm(QStringList arguments = {},
+                        const std::function<void(testing::StrictMock<TScriptedDialogs>&)>& script = {}) {
     auto dialogs = std::make_unique<testing::StrictMock<TScriptedDialogs>>();
     FDialogs = dialogs.get();
+    if (script)
+      script(*dialogs);
     arguments.prepend("korvex");
     FForm = std::make_unique<TKorvexForm>(std::move(dialogs), arguments);
     return *FForm;
@@ -45,5 +54,11 @@ public:
   std::unique_ptr<TKorvexForm> FForm;
 
 private:
-  QByteArray FOldConfig;
+  struct THome {
+    const char* Variable;
+    const char* Folder;
+  };
+  static constexpr THome kHomes[] = {
+      {"XDG_CONFIG_HOME", "config"}, {"XDG_STATE_HOME", "state"}, {"XDG_CACHE_HOME", "cache"}};
+  QByteArray FOldHomes[std::size(kHomes)];
 };

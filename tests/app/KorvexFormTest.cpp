@@ -130,9 +130,16 @@ TEST_P(KorvexFormEvents, FollowTheDocumentStateTable) {
   EXPECT_EQ(EditorText(), c.text);
 }
 
+// The typed change is given up when the question before a load is asked.
+void ExpectChangesGivenUp(KorvexForm& t) {
+  EXPECT_CALL(*t.FDialogs, AskYesNoCancel(_, "start.ini not saved.\rSave now?"))
+      .WillOnce(Return(TModalAnswer::No));
+}
+
 void OpenChosen(KorvexForm& t, const std::string& other) {
   EXPECT_CALL(*t.FDialogs, OpenFileName(_, Field(&TFileDialogSetup::FileName, t.PathOf("start.ini"))))
       .WillOnce(Return(other));
+  ExpectChangesGivenUp(t);
   t.Trigger("FileOpen1");
 }
 
@@ -166,12 +173,14 @@ const TEventCase kEvents[] = {
      [](KorvexForm& t, const std::string& other) {
        t.MakeFile("other.ini", "o");
        t.MakeFile("third.ini", "3");
+       ExpectChangesGivenUp(t);
        t.Drop({QString::fromStdString(other), QString::fromStdString(t.PathOf("third.ini"))});
      },
      true, false, true, "Ready...", "o"},
     {"DropFolder", "folder",
      [](KorvexForm& t, const std::string& other) {
        fs::create_directory(other);
+       ExpectChangesGivenUp(t);
        t.Drop({QString::fromStdString(other)});
      },
      true, true, false, "Modified...", "xa\n"},
@@ -208,8 +217,6 @@ const TEventCase kEvents[] = {
        t.Trigger("FileSaveAs1");
      },
      false, true, false, "Modified...", "xa\n"},
-    {"New", "other.ini", [](KorvexForm& t, const std::string&) { t.Trigger("FileNew1"); }, false, true, false,
-     "Modified...", ""},
     // Loads and saves the user cancels while they run leave the document as it was before the command, and a
     // cancelled save leaves the file on disk as it was, with nothing beside it.
     {"OpenCancelledWhileLoading", "other.ini",
@@ -224,6 +231,7 @@ const TEventCase kEvents[] = {
      [](KorvexForm& t, const std::string& other) {
        t.MakeFile("other.ini", "o");
        t.FDialogs->CancelWork = true;
+       ExpectChangesGivenUp(t);
        t.Drop({QString::fromStdString(other)});
      },
      false, true, false, "Modified...", "xa\n"},
@@ -303,7 +311,8 @@ TEST_F(KorvexForm, NonAsciiFileNameReadsTheSameInCaptionQuestionAndErrors) {
   EXPECT_EQ(FForm->FileName(), path);
   EXPECT_EQ(FForm->windowTitle(), QString::fromUtf8(path));
   Type("x");
-  EXPECT_CALL(*FDialogs, AskYesNoCancel(_, name + " not saved.\rSave now?")).WillOnce(Return(TModalAnswer::Yes));
+  EXPECT_CALL(*FDialogs, AskYesNoCancel(_, name + " not saved.\rSave now?"))
+      .WillOnce(Return(TModalAnswer::Yes));
   fs::remove(path);
   fs::create_directory(path);
   ExpectError("Cannot create file \"" + path + "\". Is a directory");
@@ -328,22 +337,31 @@ TEST_F(KorvexForm, FailedSaveOnCloseKeepsTheWindowOpenAndAsksAgain) {
   EXPECT_EQ(FileContent(path), "xold");
 }
 
-TEST_F(KorvexForm, NewAfterChangesKeepsNameAndStateAndSavesAnEmptyFile) {
-  const std::string path = MakeFile("app.ini", "text\r\n");
+TEST_F(KorvexForm, NewStartsAnUnnamedDocumentThatSavesThroughSaveAsWithCrLf) {
+  const std::string path = MakeFile("app.ini", "text\n");
   MakeForm({QString::fromStdString(path)});
   Type("x");
   FForm->Editor().markerDefine(QsciScintilla::Circle, 1);
   FForm->Editor().markerAdd(0, 1);
+  EXPECT_CALL(*FDialogs, AskYesNoCancel(_, "app.ini not saved.\rSave now?"))
+      .WillOnce(Return(TModalAnswer::No));
 
   Trigger("FileNew1");
 
   EXPECT_EQ(EditorText(), "");
   EXPECT_EQ(FForm->Editor().markerFindNext(0, ~0u), -1);
   EXPECT_FALSE(FForm->Editor().isUndoAvailable());
-  EXPECT_EQ(FForm->StatusText(0), "Modified...");
-  EXPECT_EQ(FForm->windowTitle().toStdString(), path);
+  EXPECT_EQ(FForm->FileName(), "");
+  EXPECT_EQ(FForm->StatusText(0), "Ready...");
+  EXPECT_EQ(FForm->windowTitle(), kVersionTitle);
+  Type("a");
+  QTest::keyClick(&FForm->Editor(), Qt::Key_Return);
+  Type("b");
+  const std::string chosen = PathOf("new.ini");
+  EXPECT_CALL(*FDialogs, SaveFileName(_, Field(&TFileDialogSetup::FileName, ""))).WillOnce(Return(chosen));
   Trigger("FileSave1");
-  EXPECT_EQ(FileContent(path), "");
+  EXPECT_EQ(FileContent(path), "text\n") << "the old file is never written with the new text";
+  EXPECT_EQ(FileContent(chosen), "a\r\nb");
 }
 
 TEST_F(KorvexForm, NewOnAnUnchangedDocumentAsksNothingOnClose) {
@@ -351,6 +369,7 @@ TEST_F(KorvexForm, NewOnAnUnchangedDocumentAsksNothingOnClose) {
   MakeForm({QString::fromStdString(path)});
   Trigger("FileNew1");
   EXPECT_EQ(FForm->StatusText(0), "Ready...");
+  EXPECT_EQ(FForm->FileName(), "");
   EXPECT_TRUE(FForm->close());
   EXPECT_EQ(FileContent(path), "keep");
 }

@@ -25,9 +25,9 @@
 #include <vector>
 
 // The editing engine's interface for building a document away from the view (SCI_CREATELOADER), declared
-// under the engine's own name and layout; QScintilla does not install its declaration. It is implemented inside
-// the engine only, so it must not be local to this file: the compiler would then take every call for a call of
-// a pure method. The same name keeps the sanitizer's check of the object's dynamic type satisfied.
+// under the engine's own name and layout; QScintilla does not install its declaration. It is implemented
+// inside the engine only, so it must not be local to this file: the compiler would then take every call for a
+// call of a pure method. The same name keeps the sanitizer's check of the object's dynamic type satisfied.
 class ILoader {
 public:
   virtual int Release() = 0;
@@ -317,13 +317,13 @@ TSynEdit::TSynEdit(QWidget* parent) : QsciScintilla(parent) {
   new TSynEditDragGuard(*this);
   new TSynEditColumnMouse(*this);
   new TSynEditScrollRange(*this);
-  // The notices sent before an edit, and the bare notices that it is done: the change is reported once the edit
-  // is over (Reporting).
+  // The notices sent before an edit, and the bare notices that it is done: the change is reported once the
+  // edit is over (Reporting).
   SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE |
                                                                 SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT));
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-          [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
-            HandleModified(position, type, length);
+          [this](int position, int type, const char* text, int length, int, int, int, int, int, int) {
+            HandleModified(position, type, text, length);
           });
   connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this,
           [this](int position) { FPainter.StyleNeeded(position); });
@@ -631,9 +631,15 @@ void TSynEdit::ClearPlainMarks(int line) {
   }
 }
 
-void TSynEdit::HandleModified(int position, int type, int length) {
-  if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))
-    return FPainter.TextEdited(position);
+void TSynEdit::HandleModified(int position, int type, const char* text, int length) {
+  if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) {
+    FPainter.TextEdited(position);
+    return ReportTextEdited(position, type, text, length);
+  }
+  if (type & SC_MOD_BEFOREDELETE) {
+    FDeletionStart = BytePosition(position);
+    FDeletionLength = BytePosition(position + length) - FDeletionStart;
+  }
   FTrailingBlanks.BeforeChange((type & SC_MOD_BEFOREINSERT) != 0, position, length,
                                (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) != 0);
   FBytesValid = false;
@@ -654,6 +660,16 @@ void TSynEdit::HandleModified(int position, int type, int length) {
         },
         Qt::QueuedConnection);
   }
+}
+
+void TSynEdit::ReportTextEdited(int position, int type, const char* text, int length) {
+  if (type & SC_MOD_DELETETEXT)
+    return emit OnTextEdited(FDeletionStart, FDeletionLength, {});
+  const std::string_view utf8(text, static_cast<size_t>(length));
+  if (IsAsciiText(utf8))
+    return emit OnTextEdited(BytePosition(position), 0, utf8);
+  const std::string bytes = Utf8ToAnsi(utf8);
+  emit OnTextEdited(BytePosition(position), 0, bytes);
 }
 
 std::string TSynEdit::InCodePage(const QString& text) {
@@ -818,7 +834,8 @@ private:
   };
 
   std::string Text(unsigned int message) const {
-    std::string text(static_cast<size_t>(FEditor.SendScintilla(message, 0UL, static_cast<char*>(nullptr))), '\0');
+    std::string text(static_cast<size_t>(FEditor.SendScintilla(message, 0UL, static_cast<char*>(nullptr))),
+                     '\0');
     FEditor.SendScintilla(message, 0UL, text.data());
     return text;
   }

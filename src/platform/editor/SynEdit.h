@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <Qsci/qsciscintilla.h>
 #include <string>
+#include <string_view>
 
 class TSynEdit;
 
@@ -26,6 +27,8 @@ public:
   int Count() const;
   std::string Line(int index) const;
   TLineBreak LineBreak() const { return FLineBreak; }
+  // The style lines typed from now on are separated by, and the text is saved with.
+  void SetLineBreak(TLineBreak lineBreak);
 
   // Replaces the lines and the style with the file's; empties undo and redo, puts the caret at the start and
   // sends no change event. On failure, or when `progress` reports that the user cancelled (the result is then
@@ -37,7 +40,6 @@ public:
 
 private:
   friend class TSynEdit;
-  void SetLineBreak(TLineBreak lineBreak);
 
   TSynEdit& FEditor;
   TLineBreak FLineBreak = TLineBreak::CrLf;
@@ -131,6 +133,10 @@ signals:
   // Edits made while one key, mouse or drop event is handled, by one Undo or Redo, or inside one undo block
   // are reported once, when that is over.
   void OnChange();
+  // Each edit as it happens, in the document's code-page bytes: `removed` bytes at byte offset `start` were
+  // replaced by `inserted`. Sent for typing, commands, Replace All, Undo and Redo alike; never for a load or
+  // a clear. Whoever listens must not change the text meanwhile.
+  void OnTextEdited(long start, long removed, std::string_view inserted);
   // Local files dropped on the editor, in the order the desktop reported them.
   void OnDropFiles(int x, int y, const QStringList& files);
   // A click in the gutter beside an existing line.
@@ -155,7 +161,9 @@ private:
   friend class TSynEditLines;
 
   void ApplyDefaults();
-  void HandleModified(int position, int type, int length);
+  void HandleModified(int position, int type, const char* text, int length);
+  // Sends OnTextEdited for an insertion or deletion the engine has just made.
+  void ReportTextEdited(int position, int type, const char* text, int length);
   // Runs `handle`, as an undo step of its own when `ownStep`, with the trimming of trailing blanks it causes.
   template <typename THandle> auto InUndoStep(bool ownStep, THandle&& handle);
   // Whether the edit a command makes is an undo step of its own. Only typing and deleting single characters
@@ -189,11 +197,12 @@ private:
   void ReportChange();
   // Replaces the text without undo history and without change events.
   void ReplaceTextSilently(std::string_view text);
-  // Shows `document` (a document of the editing engine, built away from the view) in place of the current one,
-  // which is released, as a freshly loaded text: no undo history, no change event, the caret at the start.
+  // Shows `document` (a document of the editing engine, built away from the view) in place of the current
+  // one, which is released, as a freshly loaded text: no undo history, no change event, the caret at the
+  // start.
   void ShowLoadedDocument(void* document);
-  // The engine keeps the text and its styles each in a buffer with one gap, where an edit costs nothing; a load
-  // leaves both gaps at the end, so the first key typed at the caret, at the start, would move the whole
+  // The engine keeps the text and its styles each in a buffer with one gap, where an edit costs nothing; a
+  // load leaves both gaps at the end, so the first key typed at the caret, at the start, would move the whole
   // document twice. One character put at the start and taken away again moves them there as part of the load.
   // The document must not be read-only yet, and nobody is told of the edit.
   void MoveGapsToStart();
@@ -221,5 +230,8 @@ private:
   mutable std::string FBytes;
   mutable bool FBytesValid = false;
   mutable bool FCharacterIndex = false;
+  // The code-page extent of the text the engine is about to delete, measured while it is still there.
+  long FDeletionStart = 0;
+  long FDeletionLength = 0;
   TSynSelectionMode FSelectionMode = TSynSelectionMode::Normal;
 };

@@ -14,6 +14,7 @@ class QString;
 class QWidget;
 
 enum class TModalAnswer { Yes, No, Cancel };
+enum class TRecoveryAnswer { Recover, Discard, Cancel };
 
 // What a file dialog starts with: the file name and the folder shown, and its one filter.
 struct TFileDialogSetup {
@@ -28,6 +29,11 @@ public:
 
   // The confirmation question: Yes, No and Cancel, Yes the default; Escape and closing the box answer Cancel.
   virtual TModalAnswer AskYesNoCancel(QWidget* parent, const std::string& message) = 0;
+  // A question with Yes and No, Yes the default; Escape and closing the box answer No. True for Yes.
+  virtual bool AskYesNo(QWidget* parent, const std::string& message) = 0;
+  // The offer of unsaved changes found after a crash: Recover (the default), Discard and Cancel; Escape and
+  // closing the box answer Cancel.
+  virtual TRecoveryAnswer AskRecover(QWidget* parent, const std::string& message) = 0;
   // The chosen file's full path, or nothing when the dialog was cancelled.
   virtual std::optional<std::string> OpenFileName(QWidget* parent, const TFileDialogSetup& setup) = 0;
   virtual std::optional<std::string> SaveFileName(QWidget* parent, const TFileDialogSetup& setup) = 0;

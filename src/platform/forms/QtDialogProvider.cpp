@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPushButton>
 
 namespace {
 
@@ -41,6 +42,23 @@ std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* parent, const std::string&
   return box;
 }
 
+std::unique_ptr<QMessageBox> MakeYesNoBox(QWidget* parent, const std::string& message) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Question, ApplicationTitle(), FileNameToText(message),
+                                           QMessageBox::Yes | QMessageBox::No, parent);
+  box->setDefaultButton(QMessageBox::Yes);
+  box->setEscapeButton(QMessageBox::No);
+  return box;
+}
+
+std::unique_ptr<QMessageBox> MakeRecoverBox(QWidget* parent, const std::string& message) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Question, ApplicationTitle(), FileNameToText(message),
+                                           QMessageBox::NoButton, parent);
+  box->setDefaultButton(box->addButton("Recover", QMessageBox::AcceptRole));
+  box->addButton("Discard", QMessageBox::DestructiveRole);
+  box->setEscapeButton(box->addButton(QMessageBox::Cancel));
+  return box;
+}
+
 std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent, const std::string& message) {
   return std::make_unique<QMessageBox>(QMessageBox::Critical, ApplicationTitle(), FileNameToText(message),
                                        QMessageBox::Ok, parent);
@@ -52,7 +70,7 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const TFileDialogSe
   dialog->setAcceptMode(mode);
   // A name that does not exist is accepted in Open too: it becomes the document's name, for a later Save.
   dialog->setFileMode(QFileDialog::AnyFile);
-  // An existing file is replaced without a question, as the Save command always has.
+  // The question before replacing an existing file is the document's own, asked once the name is chosen.
   dialog->setOption(QFileDialog::DontConfirmOverwrite);
   return dialog;
 }
@@ -65,6 +83,23 @@ TModalAnswer TQtDialogProvider::AskYesNoCancel(QWidget* parent, const std::strin
     return TModalAnswer::No;
   default:
     return TModalAnswer::Cancel;
+  }
+}
+
+bool TQtDialogProvider::AskYesNo(QWidget* parent, const std::string& message) {
+  return MakeYesNoBox(parent, message)->exec() == QMessageBox::Yes;
+}
+
+TRecoveryAnswer TQtDialogProvider::AskRecover(QWidget* parent, const std::string& message) {
+  const std::unique_ptr<QMessageBox> box = MakeRecoverBox(parent, message);
+  box->exec();
+  switch (box->buttonRole(box->clickedButton())) {
+  case QMessageBox::AcceptRole:
+    return TRecoveryAnswer::Recover;
+  case QMessageBox::DestructiveRole:
+    return TRecoveryAnswer::Discard;
+  default:
+    return TRecoveryAnswer::Cancel;
   }
 }
 

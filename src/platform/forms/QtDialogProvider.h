@@ -11,6 +11,8 @@
 class TQtDialogProvider : public TDialogProvider {
 public:
   TModalAnswer AskYesNoCancel(QWidget* parent, const std::string& message) override;
+  bool AskYesNo(QWidget* parent, const std::string& message) override;
+  TRecoveryAnswer AskRecover(QWidget* parent, const std::string& message) override;
   std::optional<std::string> OpenFileName(QWidget* parent, const TFileDialogSetup& setup) override;
   std::optional<std::string> SaveFileName(QWidget* parent, const TFileDialogSetup& setup) override;
   bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
@@ -23,6 +25,9 @@ public:
 // The boxes and dialogs the provider shows, built apart from showing them so that their texts and settings
 // can be checked without waiting for a person.
 std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* parent, const std::string& message);
+std::unique_ptr<QMessageBox> MakeYesNoBox(QWidget* parent, const std::string& message);
+// Its buttons read "Recover", "Discard" and "Cancel".
+std::unique_ptr<QMessageBox> MakeRecoverBox(QWidget* parent, const std::string& message);
 std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent, const std::string& message);
 std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const TFileDialogSetup& setup,
                                             QFileDialog::AcceptMode mode);

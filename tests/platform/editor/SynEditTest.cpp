@@ -8,8 +8,8 @@
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -57,6 +57,53 @@ TEST(SynEdit, ChangeEventFollowsUserEditsOnly) {
   fs::remove(file);
 }
 
+// Whatever changes the text, the edits reported, applied in order to the code-page bytes before it, give the
+// bytes after it; a load and a clear report nothing.
+TEST(SynEdit, TextEditsReplayToTheTextInCodePageBytes) {
+  const fs::path file = fs::temp_directory_path() / ("korvex-edits-" + std::to_string(::getpid()) + ".ini");
+  std::ofstream(file, std::ios::binary) << "caf\xE9\r\nna\xEFve\r\n";
+  TSynEdit editor;
+  std::string replayed;
+  int edits = 0;
+  QObject::connect(&editor, &TSynEdit::OnTextEdited,
+                   [&](long start, long removed, std::string_view inserted) {
+                     ++edits;
+                     ASSERT_LE(static_cast<size_t>(start + removed), replayed.size());
+                     replayed.replace(static_cast<size_t>(start), static_cast<size_t>(removed), inserted);
+                   });
+  editor.Lines().LoadFromFile(file.string());
+  EXPECT_EQ(edits, 0) << "a load is no edit";
+  replayed = editor.TextBytes();
+
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"typing after an 8-bit character",
+       [&] {
+         editor.SendScintilla(Sci::SCI_GOTOPOS, editor.EditorPosition(4));
+         TypeText(&editor, "s\u00E9");
+       }},
+      {"deleting a selection over 8-bit characters",
+       [&] {
+         editor.SendScintilla(Sci::SCI_SETSEL, editor.EditorPosition(2), editor.EditorPosition(9));
+         QTest::keyClick(&editor, Qt::Key_Delete);
+       }},
+      {"replacing a range with 8-bit bytes", [&] { editor.ReplaceRange(0, 1, "\x80\x80"); }},
+      {"undo", [&] { editor.undo(); }},
+      {"undo again", [&] { editor.undo(); }},
+      {"redo", [&] { editor.redo(); }},
+      {"a new line", [&] { QTest::keyClick(&editor, Qt::Key_Return); }},
+  };
+  for (const auto& [name, step] : steps) {
+    const int before = edits;
+    step();
+    EXPECT_GT(edits, before) << name;
+    EXPECT_EQ(replayed, editor.TextBytes()) << name;
+  }
+  const int beforeClear = edits;
+  editor.ClearAll();
+  EXPECT_EQ(edits, beforeClear) << "a clear is no edit";
+  fs::remove(file);
+}
+
 TEST(SynEdit, ReportsDroppedLocalFilesInOrderAndInsertsNothing) {
   TSynEdit editor;
   QSignalSpy drops(&editor, &TSynEdit::OnDropFiles);
@@ -87,7 +134,9 @@ protected:
     return FEditor.SendScintilla(Sci::SCI_STYLEGETITALIC, StyleAt(position));
   }
   bool BoldAt(long position) const { return FEditor.SendScintilla(Sci::SCI_STYLEGETBOLD, StyleAt(position)); }
-  bool DrawnAt(long position) const { return FEditor.SendScintilla(Sci::SCI_STYLEGETVISIBLE, StyleAt(position)); }
+  bool DrawnAt(long position) const {
+    return FEditor.SendScintilla(Sci::SCI_STYLEGETVISIBLE, StyleAt(position));
+  }
   // The first position of an ASCII text whose style is drawn past the 2048th character of its line, or not
   // drawn before it; -1 when there is none.
   long WronglyDrawn() const {
@@ -203,7 +252,8 @@ TEST_F(SynEditPainter, EditsKeepTheUnseenPartsOfLongLinesUnseenAndNothingElse) {
     Colourise();
     EXPECT_EQ(WronglyDrawn(), -1) << what;
   }
-  EXPECT_EQ(ForeAt(FEditor.SendScintilla(Sci::SCI_GETLENGTH) - 3), 0xFFFFFF) << "the last line's section header";
+  EXPECT_EQ(ForeAt(FEditor.SendScintilla(Sci::SCI_GETLENGTH) - 3), 0xFFFFFF)
+      << "the last line's section header";
 }
 
 TEST_F(SynEditPainter, TypingInALongLineColoursItAtOnce) {

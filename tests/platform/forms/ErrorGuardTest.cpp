@@ -10,6 +10,8 @@ namespace {
 class TRecordingDialogs : public TDialogProvider {
 public:
   TModalAnswer AskYesNoCancel(QWidget*, const std::string&) override { return TModalAnswer::Cancel; }
+  bool AskYesNo(QWidget*, const std::string&) override { return false; }
+  TRecoveryAnswer AskRecover(QWidget*, const std::string&) override { return TRecoveryAnswer::Cancel; }
   std::optional<std::string> OpenFileName(QWidget*, const TFileDialogSetup&) override { return {}; }
   std::optional<std::string> SaveFileName(QWidget*, const TFileDialogSetup&) override { return {}; }
   bool PrinterSetup(QWidget*, QPrinter&) override { return false; }

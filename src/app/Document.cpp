@@ -1,0 +1,358 @@
+#include "app/Document.h"
+
+#include "platform/core/FileStream.h"
+#include "platform/editor/SynEdit.h"
+#include "platform/forms/ErrorGuard.h"
+#include "platform/forms/FileNameText.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace {
+
+constexpr const char* kFileFilter = "Text Files|*.ini; *.txt";
+// Well inside the two seconds by which the journal may trail the last edit.
+constexpr int kJournalDelayMs = 1000;
+
+// Everything up to and including the last folder separator; empty for a bare name.
+std::string FolderPart(const std::string& path) {
+  const size_t separator = path.rfind('/');
+  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+std::string FileNamePart(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
+}
+
+std::string DateTimeText(std::time_t time) {
+  const QDateTime when = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(time));
+  return QLocale::system().toString(when, QLocale::ShortFormat).toStdString();
+}
+
+} // namespace
+
+// Holds off the watcher's checks while a command runs: a load or save in progress, or a question on the
+// screen, is no moment to reload the text. A check that came meanwhile runs afterwards.
+class TDocumentBusy {
+public:
+  explicit TDocumentBusy(TDocument& document) : FDocument(document) { ++FDocument.FBusy; }
+  TDocumentBusy(const TDocumentBusy&) = delete;
+  TDocumentBusy& operator=(const TDocumentBusy&) = delete;
+  ~TDocumentBusy() {
+    if (--FDocument.FBusy == 0 && FDocument.FCheckDeferred) {
+      FDocument.FCheckDeferred = false;
+      FDocument.ScheduleCheck();
+    }
+  }
+
+private:
+  TDocument& FDocument;
+};
+
+TDocument::TDocument(TSynEdit& editor, TDialogProvider& dialogs, QWidget& window)
+    : FEditor(editor), FDialogs(dialogs), FWindow(window), FJournal(RecoveryFolder()) {
+  FJournalTimer.setSingleShot(true);
+  FJournalTimer.setInterval(kJournalDelayMs);
+  connect(&FJournalTimer, &QTimer::timeout, this,
+          [this] { RunGuarded(FDialogs, &FWindow, [this] { FlushJournal(); }); });
+  connect(&FEditor, &TSynEdit::OnTextEdited, this, &TDocument::TextEdited);
+  connect(&FWatcher, &QFileSystemWatcher::fileChanged, this, &TDocument::ScheduleCheck);
+  connect(&FWatcher, &QFileSystemWatcher::directoryChanged, this, &TDocument::ScheduleCheck);
+}
+
+TDocument::~TDocument() = default;
+
+TFileDialogSetup TDocument::DialogSetup() const {
+  return {FFileName, FolderPart(FFileName), kFileFilter};
+}
+
+void TDocument::Start(const std::string& path) {
+  const TDocumentBusy busy(*this);
+  FJournal.Restart({path, std::nullopt, std::nullopt});
+  LoadAs(path);
+  OfferRecovery(path);
+}
+
+void TDocument::Open(const std::string& path) {
+  const TDocumentBusy busy(*this);
+  if (!QuerySaveChanges())
+    return;
+  // Only a file that was read replaces the text; a name without a file just renames the document.
+  if (LoadAs(path) && FKnownIdentity && FKnownPath == path)
+    OfferRecovery(path);
+}
+
+void TDocument::New() {
+  const TDocumentBusy busy(*this);
+  if (!QuerySaveChanges())
+    return;
+  FEditor.ClearAll();
+  FEditor.Lines().SetLineBreak(TLineBreak::CrLf);
+  FFileName.clear();
+  Settled(std::nullopt);
+}
+
+bool TDocument::Save() {
+  if (FFileName.empty())
+    return SaveAs();
+  const TDocumentBusy busy(*this);
+  return MayOverwrite() && Write();
+}
+
+bool TDocument::SaveAs() {
+  const TDocumentBusy busy(*this);
+  TFileDialogSetup setup = DialogSetup();
+  for (;;) {
+    const std::optional<std::string> chosen = FDialogs.SaveFileName(&FWindow, setup);
+    if (!chosen)
+      return false;
+    if (*chosen == FFileName)
+      return MayOverwrite() && Write();
+    if (!IsExistingFile(*chosen) ||
+        FDialogs.AskYesNo(&FWindow, ShownName(*chosen) + " already exists. Replace it?"))
+      return WriteAs(*chosen);
+    // No: the dialog again, at the name that was refused.
+    setup = {*chosen, FolderPart(*chosen), kFileFilter};
+  }
+}
+
+bool TDocument::QuerySaveChanges() {
+  if (!FModified)
+    return true;
+  const TDocumentBusy busy(*this);
+  switch (FDialogs.AskYesNoCancel(&FWindow, ShownName(FFileName) + " not saved.\rSave now?")) {
+  case TModalAnswer::Cancel:
+    return false;
+  case TModalAnswer::Yes:
+    // A Save As cancelled here, or an overwrite refused, wrote nothing: going on would lose the text.
+    return Save();
+  case TModalAnswer::No:
+    break;
+  }
+  return true;
+}
+
+void TDocument::EditorChanged() {
+  SetModified(true);
+}
+
+void TDocument::Close() {
+  FJournalTimer.stop();
+  FJournal.Remove();
+}
+
+void TDocument::SetModified(bool value) {
+  FModified = value;
+  emit ModifiedSet(value);
+}
+
+std::string TDocument::ShownName(const std::string& path) const {
+  const std::string name = FileNamePart(path);
+  return name.empty() ? "File" : name;
+}
+
+std::unique_ptr<TProgress> TDocument::StartProgress(const char* doing, const std::string& path) const {
+  return FDialogs.StartProgress(&FWindow, QString::fromLatin1(doing).arg(FileNameToText(FileNamePart(path))));
+}
+
+bool TDocument::LoadAs(const std::string& path) {
+  const std::string previous = std::exchange(FFileName, path);
+  if (Load())
+    return true;
+  FFileName = previous;
+  return false;
+}
+
+bool TDocument::WriteAs(const std::string& path) {
+  const std::string previous = std::exchange(FFileName, path);
+  if (Write())
+    return true;
+  FFileName = previous;
+  return false;
+}
+
+bool TDocument::Load() {
+  if (!IsExistingFile(FFileName)) {
+    // Nothing is read and the text stays; the name now stands for a file that is not there.
+    FKnownPath = FFileName;
+    FKnownIdentity.reset();
+    FAskedAbout.reset();
+    Watch();
+    return true;
+  }
+  // Taken before reading: a change made while the file is read shows as a change afterwards.
+  const std::optional<TFileIdentity> identity = FileIdentityOf(FFileName);
+  if (!FEditor.Lines().LoadFromFile(FFileName, StartProgress("Loading %1...", FFileName).get()))
+    return false;
+  Settled(identity);
+  return true;
+}
+
+bool TDocument::Write() {
+  if (!FEditor.Lines().SaveToFile(FFileName, StartProgress("Saving %1...", FFileName).get()))
+    return false;
+  Settled(FileIdentityOf(FFileName));
+  return true;
+}
+
+void TDocument::Settled(std::optional<TFileIdentity> identity) {
+  FKnownPath = FFileName;
+  FKnownIdentity = identity;
+  FAskedAbout.reset();
+  FJournalTimer.stop();
+  FJournal.Restart({FFileName, identity, std::nullopt});
+  Watch();
+  emit CaptionChanged(FFileName);
+  SetModified(false);
+}
+
+bool TDocument::MayOverwrite() {
+  if (FKnownPath != FFileName)
+    return true;
+  // A file deleted meanwhile is simply written again; where something else than a file took its place, the
+  // save reports that.
+  const std::optional<TFileIdentity> now = FileIdentityOf(FFileName);
+  if (!now || now == FKnownIdentity || !IsExistingFile(FFileName))
+    return true;
+  return FDialogs.AskYesNo(&FWindow, ShownName(FFileName) + " was changed by another program. Overwrite it?");
+}
+
+void TDocument::Watch() {
+  // The file, and its folder: a save by rename puts a new file in the old one's place, which the file's own
+  // watch does not follow, and a deleted file may come back.
+  QStringList wanted;
+  if (!FKnownPath.empty()) {
+    for (const std::string& path : {FKnownPath, FolderPart(FKnownPath)}) {
+      if (!path.empty() && FileIdentityOf(path))
+        wanted << FileNameToText(path);
+    }
+  }
+  const QStringList watched = FWatcher.files() + FWatcher.directories();
+  for (const QString& path : watched) {
+    if (!wanted.contains(path))
+      FWatcher.removePath(path);
+  }
+  for (const QString& path : wanted) {
+    if (!watched.contains(path))
+      FWatcher.addPath(path);
+  }
+}
+
+void TDocument::ScheduleCheck() {
+  if (FCheckQueued)
+    return;
+  FCheckQueued = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        FCheckQueued = false;
+        RunGuarded(FDialogs, &FWindow, [this] { CheckOutsideChange(); });
+      },
+      Qt::QueuedConnection);
+}
+
+void TDocument::CheckOutsideChange() {
+  if (FBusy > 0) {
+    FCheckDeferred = true;
+    return;
+  }
+  Watch();
+  if (FKnownPath.empty() || FKnownPath != FFileName)
+    return;
+  const std::optional<TFileIdentity> now = FileIdentityOf(FKnownPath);
+  if (now == FKnownIdentity || FAskedAbout == now)
+    return;
+  const TDocumentBusy busy(*this);
+  const std::string name = ShownName(FKnownPath);
+  if (!now) {
+    // The text is now the only copy: closing must ask.
+    FKnownIdentity.reset();
+    SetModified(true);
+    emit Note(FileNameToText(name + " was deleted by another program"));
+    return;
+  }
+  if (!FModified) {
+    Reload();
+    emit Note(FileNameToText(name + " was changed by another program and reloaded"));
+    return;
+  }
+  FAskedAbout = now;
+  if (FDialogs.AskYesNo(&FWindow, name + " was changed by another program. Reload it and lose your changes?"))
+    Reload();
+}
+
+void TDocument::Reload() {
+  int line = 0;
+  int index = 0;
+  FEditor.getCursorPosition(&line, &index);
+  const int firstVisible = FEditor.firstVisibleLine();
+  if (!Load())
+    return;
+  FEditor.setCursorPosition(std::min(line, std::max(FEditor.lines() - 1, 0)), 0);
+  FEditor.setFirstVisibleLine(firstVisible);
+}
+
+void TDocument::OfferRecovery(const std::string& path) {
+  for (TRecoveryFile& file : TRecoveryFile::Unclaimed(FJournal.Folder())) {
+    const std::optional<TJournal> journal = DecodeJournal(file.Content());
+    if (!journal || journal->Base.Path != path)
+      continue;
+    const std::string question = "Unsaved changes to " + ShownName(path) + " from " +
+                                 DateTimeText(file.ModifiedTime()) + " were found. Recover them?";
+    switch (FDialogs.AskRecover(&FWindow, question)) {
+    case TRecoveryAnswer::Cancel:
+      return;
+    case TRecoveryAnswer::Discard:
+      file.Remove();
+      continue;
+    case TRecoveryAnswer::Recover:
+      if (!BaseStillMatches(journal->Base) || !Recover(*journal)) {
+        FDialogs.ShowMessage(&FWindow,
+                             ShownName(path) +
+                                 " was changed after these unsaved changes were made, so they cannot be "
+                                 "applied to it. They are kept in \"" +
+                                 file.Path() + "\".");
+        return;
+      }
+      // The recovered text has a journal of its own before the old one goes.
+      FlushJournal();
+      file.Remove();
+      return;
+    }
+  }
+}
+
+bool TDocument::Recover(const TJournal& journal) {
+  if (!EditsFit(FEditor.TextBytes().size(), journal.Edits))
+    return false;
+  // The edits already hold every trimming the editor did while they were made; it must not trim again.
+  const TSynEditorOptions options = FEditor.Options();
+  struct TRestore {
+    TSynEdit& Editor;
+    TSynEditorOptions Options;
+    ~TRestore() {
+      Editor.EndUndoBlock();
+      Editor.SetOptions(Options);
+    }
+  } restore{FEditor, options};
+  FEditor.SetOptions(TSynEditorOptions(options).Exclude(eoTrimTrailingSpaces));
+  FEditor.BeginUndoBlock();
+  for (const TJournalEdit& edit : journal.Edits) {
+    const long start = static_cast<long>(edit.Start);
+    FEditor.ReplaceRange(FEditor.EditorPosition(start),
+                         FEditor.EditorPosition(start + static_cast<long>(edit.Removed)), edit.Inserted);
+  }
+  SetModified(true);
+  return true;
+}
+
+void TDocument::FlushJournal() {
+  FJournalTimer.stop();
+  FJournal.Flush();
+}
+
+void TDocument::TextEdited(long start, long removed, std::string_view inserted) {
+  FJournal.Record(static_cast<std::uint64_t>(start), static_cast<std::uint64_t>(removed), inserted);
+  if (FJournal.HasPending() && !FJournalTimer.isActive())
+    FJournalTimer.start();
+}

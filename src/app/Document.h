@@ -1,0 +1,107 @@
+// The one open document: its name, its unsaved-changes flag, the identity of its file on disk and the journal
+// that recovers its text after a crash. Every command that loads, saves or could discard the text comes here,
+// and asks here what has to be asked first.
+#pragma once
+
+#include "platform/core/FileIdentity.h"
+#include "platform/core/Progress.h"
+#include "platform/forms/DialogProvider.h"
+#include "util/RecoveryJournal.h"
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class TSynEdit;
+
+class TDocument : public QObject {
+  Q_OBJECT
+
+public:
+  // `window` parents the questions and dialogs.
+  TDocument(TSynEdit& editor, TDialogProvider& dialogs, QWidget& window);
+  ~TDocument() override;
+
+  const std::string& FileName() const { return FFileName; }
+  bool Modified() const { return FModified; }
+  // What both file dialogs start with: the document's name and its folder.
+  TFileDialogSetup DialogSetup() const;
+
+  // Start-up: the document is named `path` (empty: none) and loaded when the file exists; unsaved changes
+  // left by a crash are offered back.
+  void Start(const std::string& path);
+  // Open and a dropped file: unsaved changes are asked about first.
+  void Open(const std::string& path);
+  // An empty, unnamed document, after the question about unsaved changes.
+  void New();
+  // Writes the text to its file, through Save As when it has no name. True when it was written.
+  bool Save();
+  bool SaveAs();
+  // The question about unsaved changes: true when the text may go (it was saved, or the user said No).
+  bool QuerySaveChanges();
+  // The editor's text was changed by the user.
+  void EditorChanged();
+  // The program ends normally: nothing needs recovering any more.
+  void Close();
+
+  // Checks the document's file against what was last loaded or saved, as its watcher does on a change.
+  void CheckOutsideChange();
+  // Writes the journal's pending edits now rather than at its next tick.
+  void FlushJournal();
+  const std::string& JournalPath() const { return FJournal.FilePath(); }
+
+signals:
+  // The caption to show: the path of the file just loaded or saved, or empty for the version title.
+  void CaptionChanged(const std::string& path);
+  // Sent on every setting of the modified flag, also when it does not change.
+  void ModifiedSet(bool modified);
+  // A short note about something that happened without being asked for.
+  void Note(const QString& text);
+
+private:
+  void SetModified(bool value);
+  // The file's name as the questions show it: "File" for an unnamed document.
+  std::string ShownName(const std::string& path) const;
+  std::unique_ptr<TProgress> StartProgress(const char* doing, const std::string& path) const;
+  // Names the document `path` and loads or writes it; a load or save the user cancelled leaves the name as it
+  // was. False when cancelled.
+  bool LoadAs(const std::string& path);
+  bool WriteAs(const std::string& path);
+  bool Load();
+  bool Write();
+  // The text now matches the file at the document's path (or, with no file there, starts empty there).
+  void Settled(std::optional<TFileIdentity> identity);
+  // Before writing over the file at the document's path: false when it was changed by another program since
+  // the last load or save and the user does not want it overwritten.
+  bool MayOverwrite();
+  void Watch();
+  void ScheduleCheck();
+  void Reload();
+  void OfferRecovery(const std::string& path);
+  // Applies the journal's edits to the text just loaded; false when they do not fit it.
+  bool Recover(const TJournal& journal);
+  void TextEdited(long start, long removed, std::string_view inserted);
+
+  friend class TDocumentBusy;
+
+  TSynEdit& FEditor;
+  TDialogProvider& FDialogs;
+  QWidget& FWindow;
+  std::string FFileName;
+  bool FModified = false;
+  // The file the text last matched, and its identity then (none: no file was there).
+  std::string FKnownPath;
+  std::optional<TFileIdentity> FKnownIdentity;
+  // The outside change the user was last asked about, so that one change is asked about once.
+  std::optional<std::optional<TFileIdentity>> FAskedAbout;
+  QFileSystemWatcher FWatcher;
+  bool FCheckQueued = false;
+  int FBusy = 0;
+  bool FCheckDeferred = false;
+  TRecoveryJournal FJournal;
+  QTimer FJournalTimer;
+};

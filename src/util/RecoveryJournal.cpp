@@ -1,0 +1,428 @@
+#include "util/RecoveryJournal.h"
+
+#include "platform/core/FileStream.h"
+#include "platform/core/SysError.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+constexpr std::string_view kMagic = "KVXJRNL1";
+constexpr char kHeaderRecord = 'H';
+constexpr char kEditRecord = 'E';
+constexpr std::string_view kJournalSuffix = ".journal";
+constexpr size_t kChecksumPiece = 1 << 20;
+
+void PutNumber(std::string& out, std::uint64_t value) {
+  for (int byte = 0; byte < 8; ++byte)
+    out.push_back(static_cast<char>(value >> (8 * byte)));
+}
+
+class TReader {
+public:
+  explicit TReader(std::string_view bytes) : FBytes(bytes) {}
+  bool AtEnd() const { return FBytes.empty(); }
+  std::optional<std::uint64_t> Number() {
+    if (FBytes.size() < 8)
+      return std::nullopt;
+    std::uint64_t value = 0;
+    for (int byte = 7; byte >= 0; --byte)
+      value = value << 8 | static_cast<unsigned char>(FBytes[static_cast<size_t>(byte)]);
+    FBytes.remove_prefix(8);
+    return value;
+  }
+  std::optional<std::string_view> Bytes(std::uint64_t length) {
+    if (FBytes.size() < length)
+      return std::nullopt;
+    const std::string_view taken = FBytes.substr(0, static_cast<size_t>(length));
+    FBytes.remove_prefix(static_cast<size_t>(length));
+    return taken;
+  }
+
+private:
+  std::string_view FBytes;
+};
+
+std::uint64_t RecordChecksum(char kind, std::string_view payload) {
+  TChecksum checksum;
+  checksum.Add(std::string_view(&kind, 1));
+  checksum.Add(payload);
+  return checksum.Value();
+}
+
+void PutRecord(std::string& out, char kind, std::string_view payload) {
+  out.push_back(kind);
+  PutNumber(out, payload.size());
+  out.append(payload);
+  PutNumber(out, RecordChecksum(kind, payload));
+}
+
+// The next whole record: its kind and payload; nothing when it is cut short or damaged.
+std::optional<std::pair<char, std::string_view>> NextRecord(TReader& reader) {
+  const auto kind = reader.Bytes(1);
+  const auto length = reader.Number();
+  if (!kind || !length)
+    return std::nullopt;
+  const auto payload = reader.Bytes(*length);
+  const auto checksum = reader.Number();
+  if (!payload || !checksum || *checksum != RecordChecksum((*kind)[0], *payload))
+    return std::nullopt;
+  return std::pair((*kind)[0], *payload);
+}
+
+std::optional<TJournalBase> DecodeBase(std::string_view payload) {
+  TReader reader(payload);
+  TJournalBase base;
+  const auto pathLength = reader.Number();
+  const auto path = pathLength ? reader.Bytes(*pathLength) : std::nullopt;
+  const auto flags = reader.Number();
+  const auto device = reader.Number(), inode = reader.Number(), size = reader.Number();
+  const auto seconds = reader.Number(), nanoseconds = reader.Number(), checksum = reader.Number();
+  if (!path || !flags || !checksum || !reader.AtEnd())
+    return std::nullopt;
+  base.Path = *path;
+  if (*flags & 1)
+    base.Identity = TFileIdentity{*device, *inode, *size, static_cast<std::int64_t>(*seconds),
+                                  static_cast<std::int64_t>(*nanoseconds)};
+  if (*flags & 2)
+    base.Checksum = *checksum;
+  return base;
+}
+
+std::optional<TJournalEdit> DecodeEdit(std::string_view payload) {
+  TReader reader(payload);
+  const auto start = reader.Number();
+  const auto removed = reader.Number();
+  if (!start || !removed)
+    return std::nullopt;
+  return TJournalEdit{*start, *removed, std::string(*reader.Bytes(payload.size() - 16))};
+}
+
+[[noreturn]] void RaiseRecoveryError(const std::string& path, int errorNumber) {
+  throw ERecoveryError("Cannot write the recovery file \"" + path + "\". " + SysErrorMessage(errorNumber));
+}
+
+// Makes `folder` and its missing parents, and makes sure the folder itself is a real folder of this user's
+// that nobody else may read: the journals hold the user's text.
+void MakePrivateFolder(const std::string& folder) {
+  for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+      RaiseRecoveryError(part, errno);
+    if (slash == std::string::npos)
+      break;
+  }
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0)
+    RaiseRecoveryError(folder, errno);
+  if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+    RaiseRecoveryError(folder, S_ISDIR(info.st_mode) ? EPERM : ENOTDIR);
+  if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
+    RaiseRecoveryError(folder, errno);
+}
+
+std::string UniqueName() {
+  static std::mt19937_64 random{std::random_device{}()};
+  char name[64];
+  std::snprintf(name, sizeof name, "%d-%016llx", static_cast<int>(::getpid()),
+                static_cast<unsigned long long>(random()));
+  return std::string(name) + std::string(kJournalSuffix);
+}
+
+bool IsJournalName(std::string_view name) {
+  return name.size() > kJournalSuffix.size() &&
+         name.substr(name.size() - kJournalSuffix.size()) == kJournalSuffix;
+}
+
+} // namespace
+
+void TChecksum::Mix(std::uint64_t word) {
+  FHash ^= word;
+  FHash *= 0xFF51AFD7ED558CCDull;
+  FHash = FHash << 31 | FHash >> 33;
+}
+
+void TChecksum::Add(std::string_view bytes) {
+  FLength += bytes.size();
+  while (FCarried > 0 && FCarried < 8 && !bytes.empty()) {
+    FCarry[FCarried++] = static_cast<unsigned char>(bytes.front());
+    bytes.remove_prefix(1);
+  }
+  if (FCarried == 8) {
+    std::uint64_t word;
+    std::memcpy(&word, FCarry, 8);
+    Mix(word);
+    FCarried = 0;
+  }
+  while (bytes.size() >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data(), 8);
+    Mix(word);
+    bytes.remove_prefix(8);
+  }
+  for (const char byte : bytes)
+    FCarry[FCarried++] = static_cast<unsigned char>(byte);
+}
+
+std::uint64_t TChecksum::Value() const {
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, FCarry, FCarried);
+  TChecksum last = *this;
+  last.Mix(tail ^ FLength << 8);
+  return last.FHash;
+}
+
+std::optional<std::uint64_t> FileChecksum(const std::string& path) {
+  TChecksum checksum;
+  // A file that cannot be read has no checksum; that is an answer, not an error.
+  try {
+    ReadFilePieces(path, kChecksumPiece, [&](std::string_view piece, std::uint64_t) {
+      checksum.Add(piece);
+      return true;
+    });
+  } catch (const Exception&) {
+    return std::nullopt;
+  }
+  return checksum.Value();
+}
+
+std::string EncodeJournalHeader(const TJournalBase& base) {
+  std::string payload;
+  PutNumber(payload, base.Path.size());
+  payload += base.Path;
+  const TFileIdentity identity = base.Identity.value_or(TFileIdentity{});
+  PutNumber(payload, (base.Identity ? 1u : 0u) | (base.Checksum ? 2u : 0u));
+  for (const std::uint64_t number :
+       {identity.Device, identity.Inode, identity.Size, static_cast<std::uint64_t>(identity.ModifiedSeconds),
+        static_cast<std::uint64_t>(identity.ModifiedNanoseconds), base.Checksum.value_or(0)})
+    PutNumber(payload, number);
+  std::string out(kMagic);
+  PutRecord(out, kHeaderRecord, payload);
+  return out;
+}
+
+void EncodeJournalEdit(std::string& out, std::uint64_t start, std::uint64_t removed,
+                       std::string_view inserted) {
+  std::string payload;
+  payload.reserve(16 + inserted.size());
+  PutNumber(payload, start);
+  PutNumber(payload, removed);
+  payload.append(inserted);
+  PutRecord(out, kEditRecord, payload);
+}
+
+std::optional<TJournal> DecodeJournal(std::string_view bytes) {
+  if (bytes.substr(0, kMagic.size()) != kMagic)
+    return std::nullopt;
+  TReader reader(bytes.substr(kMagic.size()));
+  const auto header = NextRecord(reader);
+  const auto base = header && header->first == kHeaderRecord ? DecodeBase(header->second) : std::nullopt;
+  if (!base)
+    return std::nullopt;
+  TJournal journal{*base, {}};
+  while (const auto record = NextRecord(reader)) {
+    const auto edit = record->first == kEditRecord ? DecodeEdit(record->second) : std::nullopt;
+    if (!edit)
+      break;
+    journal.Edits.push_back(std::move(*edit));
+  }
+  return journal;
+}
+
+bool EditsFit(std::uint64_t length, const std::vector<TJournalEdit>& edits) {
+  for (const TJournalEdit& edit : edits) {
+    if (edit.Start > length || edit.Removed > length - edit.Start)
+      return false;
+    length = length - edit.Removed + edit.Inserted.size();
+  }
+  return true;
+}
+
+void ApplyEdits(std::string& text, const std::vector<TJournalEdit>& edits) {
+  for (const TJournalEdit& edit : edits)
+    text.replace(static_cast<size_t>(edit.Start), static_cast<size_t>(edit.Removed), edit.Inserted);
+}
+
+bool BaseStillMatches(const TJournalBase& base) {
+  if (base.Path.empty())
+    return true;
+  const std::optional<TFileIdentity> now = FileIdentityOf(base.Path);
+  if (!base.Identity || !now)
+    return !base.Identity && !now;
+  return *now == *base.Identity || (base.Checksum && FileChecksum(base.Path) == base.Checksum);
+}
+
+std::string RecoveryFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  std::string folder;
+  if (state != nullptr && state[0] == '/') {
+    folder = state;
+  } else {
+    const char* home = std::getenv("HOME");
+    folder = std::string(home != nullptr ? home : "") + "/.local/state";
+  }
+  return folder + "/korvex/recovery";
+}
+
+TRecoveryFile::TRecoveryFile(TRecoveryFile&& other) noexcept
+    : FPath(std::move(other.FPath)), FFd(std::exchange(other.FFd, -1)) {
+}
+
+TRecoveryFile& TRecoveryFile::operator=(TRecoveryFile&& other) noexcept {
+  if (this != &other) {
+    Release();
+    FPath = std::move(other.FPath);
+    FFd = std::exchange(other.FFd, -1);
+  }
+  return *this;
+}
+
+TRecoveryFile::~TRecoveryFile() {
+  Release();
+}
+
+void TRecoveryFile::Release() {
+  if (FFd >= 0)
+    ::close(FFd); // the lock goes with the descriptor
+  FFd = -1;
+  FPath.clear();
+}
+
+TRecoveryFile TRecoveryFile::Create(const std::string& folder) {
+  MakePrivateFolder(folder);
+  for (int attempt = 0;; ++attempt) {
+    const std::string path = folder + "/" + UniqueName();
+    // O_EXCL: a name that exists, a planted link included, is never opened; the next name is tried.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST && attempt < 100)
+      continue;
+    if (fd < 0)
+      RaiseRecoveryError(path, errno);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      ::close(fd);
+      RaiseRecoveryError(path, error);
+    }
+    return TRecoveryFile(path, fd);
+  }
+}
+
+std::vector<TRecoveryFile> TRecoveryFile::Unclaimed(const std::string& folder) {
+  std::vector<TRecoveryFile> found;
+  DIR* directory = ::opendir(folder.c_str());
+  if (directory == nullptr)
+    return found;
+  while (const dirent* entry = ::readdir(directory)) {
+    if (!IsJournalName(entry->d_name))
+      continue;
+    const std::string path = folder + "/" + entry->d_name;
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+      continue;
+    TRecoveryFile file(path, fd);
+    struct stat held {
+    }, named{};
+    // Held by a running copy, or deleted by one since it was listed: not ours to offer.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) ||
+        held.st_uid != ::geteuid() || ::lstat(path.c_str(), &named) != 0 || named.st_ino != held.st_ino ||
+        named.st_dev != held.st_dev)
+      continue;
+    found.push_back(std::move(file));
+  }
+  ::closedir(directory);
+  return found;
+}
+
+std::string TRecoveryFile::Content() const {
+  std::string content;
+  char buffer[1 << 16];
+  for (off_t offset = 0;;) {
+    const ssize_t count = ::pread(FFd, buffer, sizeof buffer, offset);
+    if (count < 0 && errno == EINTR)
+      continue;
+    if (count <= 0)
+      return content;
+    content.append(buffer, static_cast<size_t>(count));
+    offset += count;
+  }
+}
+
+std::time_t TRecoveryFile::ModifiedTime() const {
+  struct stat info {};
+  return ::fstat(FFd, &info) == 0 ? info.st_mtim.tv_sec : 0;
+}
+
+void TRecoveryFile::Append(std::string_view bytes) {
+  const off_t end = ::lseek(FFd, 0, SEEK_END);
+  if (end < 0)
+    RaiseRecoveryError(FPath, errno);
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(FFd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0) {
+      const int error = written < 0 ? errno : ENOSPC;
+      // A record cut short would hide every later one: the file ends where it ended before.
+      [[maybe_unused]] const int cut = ::ftruncate(FFd, end);
+      RaiseRecoveryError(FPath, error);
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  if (::fdatasync(FFd) != 0)
+    RaiseRecoveryError(FPath, errno);
+}
+
+void TRecoveryFile::Remove() {
+  if (FFd >= 0)
+    ::unlink(FPath.c_str());
+  Release();
+}
+
+void TRecoveryJournal::Restart(TJournalBase base) {
+  FBase = std::move(base);
+  Remove();
+  FFailed = false;
+}
+
+void TRecoveryJournal::Remove() {
+  FPending.clear();
+  FFile.Remove();
+}
+
+void TRecoveryJournal::Record(std::uint64_t start, std::uint64_t removed, std::string_view inserted) {
+  if (!FFailed)
+    EncodeJournalEdit(FPending, start, removed, inserted);
+}
+
+void TRecoveryJournal::Flush() {
+  if (FPending.empty() || FFailed)
+    return;
+  // Until the write is done: a journal that failed stops, so that its error is reported once.
+  FFailed = true;
+  std::string bytes;
+  if (!FFile.Valid()) {
+    // The checksum is taken from the file only while it is still the one the text was loaded from.
+    if (!FBase.Path.empty() && FBase.Identity && !FBase.Checksum &&
+        FileIdentityOf(FBase.Path) == FBase.Identity) {
+      const std::optional<std::uint64_t> checksum = FileChecksum(FBase.Path);
+      if (FileIdentityOf(FBase.Path) == FBase.Identity)
+        FBase.Checksum = checksum;
+    }
+    FFile = TRecoveryFile::Create(FFolder);
+    bytes = EncodeJournalHeader(FBase);
+  }
+  bytes += FPending;
+  FFile.Append(bytes);
+  FPending.clear();
+  FFailed = false;
+}

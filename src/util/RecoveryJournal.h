@@ -1,0 +1,133 @@
+// The crash-recovery journal of the open document: the edits made since its last load or save, appended to a
+// file of its own in the user's state folder, so that a crash, a kill or a power cut costs no typed text.
+#pragma once
+
+#include "platform/core/Exception.h"
+#include "platform/core/FileIdentity.h"
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+DECLARE_EXCEPTION(ERecoveryError);
+
+// A fast checksum of bytes given in pieces; the pieces' sizes do not change it.
+class TChecksum {
+public:
+  void Add(std::string_view bytes);
+  std::uint64_t Value() const;
+
+private:
+  void Mix(std::uint64_t word);
+  std::uint64_t FHash = 0x9E3779B97F4A7C15ull;
+  std::uint64_t FLength = 0;
+  unsigned char FCarry[8] = {};
+  size_t FCarried = 0;
+};
+
+// The checksum of a file's whole content; nothing when it cannot be read.
+std::optional<std::uint64_t> FileChecksum(const std::string& path);
+
+// What the edits start from: the file at `Path` as it was when it had `Identity` and `Checksum` (Identity
+// none: no file was there, and the text was empty), or, with an empty Path, the empty text of an unnamed
+// document.
+struct TJournalBase {
+  std::string Path;
+  std::optional<TFileIdentity> Identity;
+  std::optional<std::uint64_t> Checksum;
+  bool operator==(const TJournalBase&) const = default;
+};
+
+// `Removed` bytes at byte offset `Start` replaced by `Inserted`.
+struct TJournalEdit {
+  std::uint64_t Start = 0;
+  std::uint64_t Removed = 0;
+  std::string Inserted;
+  bool operator==(const TJournalEdit&) const = default;
+};
+
+struct TJournal {
+  TJournalBase Base;
+  std::vector<TJournalEdit> Edits;
+};
+
+// The journal's bytes: a header naming the base, then one record per edit, each with its own checksum, so
+// that a record cut short by a crash is known and left out along with everything after it.
+std::string EncodeJournalHeader(const TJournalBase& base);
+void EncodeJournalEdit(std::string& out, std::uint64_t start, std::uint64_t removed,
+                       std::string_view inserted);
+// The base and the edits up to the first damaged or incomplete record; nothing when the header is not whole.
+std::optional<TJournal> DecodeJournal(std::string_view bytes);
+
+// Whether each edit stays inside the text of `length` bytes that the ones before it leave.
+bool EditsFit(std::uint64_t length, const std::vector<TJournalEdit>& edits);
+// The text the edits make of `text`; they must fit it.
+void ApplyEdits(std::string& text, const std::vector<TJournalEdit>& edits);
+
+// Whether the journal's edits may be applied to the file now at its path: the file is the one they started
+// from, by its identity or by its content.
+bool BaseStillMatches(const TJournalBase& base);
+
+// $XDG_STATE_HOME/korvex/recovery, or ~/.local/state/korvex/recovery.
+std::string RecoveryFolder();
+
+// One journal file, locked for this process as long as the object holds it: other running copies neither read
+// nor delete it. The folder is made private (0700) and the file 0600, created anew so that no planted link
+// or file can stand in for it.
+class TRecoveryFile {
+public:
+  TRecoveryFile() = default;
+  TRecoveryFile(TRecoveryFile&& other) noexcept;
+  TRecoveryFile& operator=(TRecoveryFile&& other) noexcept;
+  ~TRecoveryFile();
+
+  // A new, empty journal file in `folder`.
+  static TRecoveryFile Create(const std::string& folder);
+  // The journal files in `folder` that no running copy holds, each now held by this process.
+  static std::vector<TRecoveryFile> Unclaimed(const std::string& folder);
+
+  bool Valid() const { return FFd >= 0; }
+  const std::string& Path() const { return FPath; }
+  std::string Content() const;
+  std::time_t ModifiedTime() const;
+  // Appends `bytes` and waits until they are on the disk.
+  void Append(std::string_view bytes);
+  // Deletes the file and lets it go.
+  void Remove();
+
+private:
+  TRecoveryFile(std::string path, int fd) : FPath(std::move(path)), FFd(fd) {}
+  void Release();
+
+  std::string FPath;
+  int FFd = -1;
+};
+
+// The journal of the open document: edits are kept in memory as they come and written by Flush, which the
+// window calls at most two seconds after an edit; the file is made by the first flush after a restart.
+class TRecoveryJournal {
+public:
+  explicit TRecoveryJournal(std::string folder) : FFolder(std::move(folder)) {}
+
+  // The text is now `base` (a load, a save, New): the edits before are dropped and their file deleted.
+  void Restart(TJournalBase base);
+  // Drops the edits and deletes the file, keeping the base: the text no longer needs recovering.
+  void Remove();
+  void Record(std::uint64_t start, std::uint64_t removed, std::string_view inserted);
+  bool HasPending() const { return !FPending.empty() && !FFailed; }
+  // Writes the pending edits and flushes them to the disk. A failure raises ERecoveryError and stops the
+  // journal until the next restart, so that the user is told once.
+  void Flush();
+  const std::string& FilePath() const { return FFile.Path(); }
+  const std::string& Folder() const { return FFolder; }
+
+private:
+  std::string FFolder;
+  TJournalBase FBase;
+  TRecoveryFile FFile;
+  std::string FPending;
+  bool FFailed = false;
+};
