@@ -4,8 +4,9 @@
 #include "platform/editor/DocumentText.h"
 
 #include <algorithm>
-#include <optional>
-#include <unordered_map>
+#include <bit>
+#include <climits>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -39,16 +40,45 @@ std::uint64_t FoldedHash(std::string_view name) {
 constexpr std::uint64_t KindMask = 7;
 static_assert(std::uint64_t(TIniLineKind::NotKeyValue) <= KindMask);
 
-// Where a name was first seen: among the entries filed under its hash, the one `isSame` accepts.
-template <typename TMap, typename TSame>
-std::optional<typename TMap::mapped_type> FindFirst(const TMap& map, std::uint64_t hash, TSame isSame) {
-  const auto [begin, end] = map.equal_range(hash);
-  for (auto entry = begin; entry != end; ++entry) {
-    if (isSame(entry->second))
-      return entry->second;
+// The first line of each name seen in a pass, in one flat table of open addressing, so that a pass over
+// millions of lines allocates once instead of once per name. A name is filed under its hash and a group (a
+// section's first header line, or none); names that share both are told apart by reading them.
+class TFirstSeenTable {
+public:
+  // Lines are counted in 32 bits, as the editor counts them in an int.
+  static constexpr std::uint32_t NoLine = UINT32_MAX;
+
+  explicit TFirstSeenTable(std::size_t names)
+      : FSlots(std::bit_ceil(names + names / 4 + 1)), FShift(64 - std::countr_zero(FSlots.size())) {}
+
+  // The first line filed under `hash` and `group` that `isSame` accepts, or else `line`, which is then filed.
+  template <typename TSame>
+  std::uint32_t FindOrAdd(std::uint64_t hash, std::uint32_t group, std::uint32_t line, TSame isSame) {
+    const std::size_t mask = FSlots.size() - 1;
+    // The hash's low bits hold no information (the line kind was kept there), and the keys of every section
+    // share their names' hashes: the group is mixed in and the multiply spreads the high bits over the table.
+    const std::uint64_t mixed =
+        (hash ^ (std::uint64_t(group) * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
+    for (std::size_t index = FShift < 64 ? mixed >> FShift : 0;; index = (index + 1) & mask) {
+      TSlot& slot = FSlots[index];
+      if (slot.Line == NoLine) {
+        slot = {hash, line, group};
+        return line;
+      }
+      if (slot.Hash == hash && slot.Group == group && isSame(slot.Line))
+        return slot.Line;
+    }
   }
-  return std::nullopt;
-}
+
+private:
+  struct TSlot {
+    std::uint64_t Hash = 0;
+    std::uint32_t Line = NoLine;
+    std::uint32_t Group = NoLine;
+  };
+  std::vector<TSlot> FSlots;
+  int FShift;
+};
 
 } // namespace
 
@@ -160,22 +190,23 @@ bool TIniCheck::SameName(std::size_t line, std::size_t otherLine) const {
 
 void TIniCheck::FindProblems() {
   FProblems.clear();
-  // Each section's first header line, and each key's first line with that section, filed by name hash.
-  std::unordered_multimap<std::uint64_t, std::size_t> sections;
-  struct TKeySeen {
-    std::size_t Section;
-    std::size_t Line;
-  };
-  std::unordered_multimap<std::uint64_t, TKeySeen> keys;
-  std::optional<std::size_t> section;
+  std::size_t names = 0;
+  for (const TLineRecord record : FLines)
+    names += KindOf(record) == TIniLineKind::Section || KindOf(record) == TIniLineKind::Key;
+  // Sections are filed with no section of their own; keys with the first header line of theirs, which tells
+  // a repeated section's keys apart from another section's.
+  TFirstSeenTable firstSeen(names);
+  constexpr std::uint32_t NoSection = TFirstSeenTable::NoLine;
+  std::uint32_t section = NoSection;
   const auto report = [this](std::size_t line, TIniProblemKind kind, std::size_t firstLine = 0,
                              std::size_t sectionLine = 0) {
     FProblems.push_back({line, kind, firstLine, sectionLine});
   };
 
-  for (std::size_t line = 0; line < FLines.size(); ++line) {
-    const TLineRecord record = FLines[line];
-    const std::uint64_t hash = NameHashOf(record);
+  for (std::size_t index = 0; index < FLines.size(); ++index) {
+    const auto line = static_cast<std::uint32_t>(index);
+    const TLineRecord record = FLines[index];
+    const auto isSame = [this, line](std::uint32_t seen) { return SameName(seen, line); };
     switch (KindOf(record)) {
     case TIniLineKind::Blank:
     case TIniLineKind::Comment:
@@ -189,32 +220,21 @@ void TIniCheck::FindProblems() {
     case TIniLineKind::NotKeyValue:
       report(line, TIniProblemKind::NotKeyValue);
       break;
-    case TIniLineKind::Section:
-      if (const auto first =
-              FindFirst(sections, hash, [&](std::size_t seen) { return SameName(seen, line); })) {
-        report(line, TIniProblemKind::DuplicateSection, *first);
-        section = *first;
-      } else {
-        sections.emplace(hash, line);
-        section = line;
-      }
-      break;
-    case TIniLineKind::Key: {
-      if (!section) {
-        report(line, TIniProblemKind::KeyOutsideSection);
-        break;
-      }
-      // The section's first header line tells sections apart, so one table holds the keys of all of them.
-      const std::uint64_t keyHash = hash ^ (*section * 0x9E3779B97F4A7C15ull);
-      const auto first = FindFirst(keys, keyHash, [&](const TKeySeen& seen) {
-        return seen.Section == *section && SameName(seen.Line, line);
-      });
-      if (first)
-        report(line, TIniProblemKind::DuplicateKey, first->Line, *section);
-      else
-        keys.emplace(keyHash, TKeySeen{*section, line});
+    case TIniLineKind::Section: {
+      const std::uint32_t first = firstSeen.FindOrAdd(NameHashOf(record), NoSection, line, isSame);
+      if (first != line)
+        report(line, TIniProblemKind::DuplicateSection, first);
+      section = first;
       break;
     }
+    case TIniLineKind::Key:
+      if (section == NoSection) {
+        report(line, TIniProblemKind::KeyOutsideSection);
+      } else if (const std::uint32_t first = firstSeen.FindOrAdd(NameHashOf(record), section, line, isSame);
+                 first != line) {
+        report(line, TIniProblemKind::DuplicateKey, first, section);
+      }
+      break;
     }
   }
 }
