@@ -80,6 +80,9 @@ private:
   // False when the user cancelled the load or save: the document is then as it was before.
   bool LoadDocument();
   bool SaveDocument();
+  // What a save of the document killed midway left behind is offered back: Yes puts it in place, No opens the
+  // file as it is (the leftover stays until the next save), Cancel leaves the document as it was (false).
+  bool OfferInterruptedSave();
   // Names the document `path` and runs `work` (LoadDocument or SaveDocument); cancelled, it leaves the name as
   // it was.
   void WithDocumentName(const std::string& path, bool (TKorvexForm::*work)());
