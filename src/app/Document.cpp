@@ -180,11 +180,33 @@ bool TDocument::Load() {
     Watch();
     return true;
   }
+  if (!OfferInterruptedSave())
+    return false;
   // Taken before reading: a change made while the file is read shows as a change afterwards.
   const std::optional<TFileIdentity> identity = FileIdentityOf(FFileName);
   if (!FEditor.Lines().LoadFromFile(FFileName, StartProgress("Loading %1...", FFileName).get()))
     return false;
   Settled(identity);
+  return true;
+}
+
+bool TDocument::OfferInterruptedSave() {
+  const std::optional<TInterruptedSave> found = FindInterruptedSave(FFileName);
+  if (!found)
+    return true;
+  const std::string interrupted = "The last save of " + FileNamePart(FFileName) + " was interrupted. ";
+  const bool previous = found->Kind == TInterruptedSave::TKind::PreviousContent;
+  switch (FDialogs.AskYesNoCancel(
+      &FWindow,
+      interrupted + (previous ? "Restore the previous content?" : "Restore the content it was saving?"))) {
+  case TModalAnswer::Cancel:
+    return false;
+  case TModalAnswer::Yes:
+    RestoreInterruptedSave(FFileName, *found);
+    break;
+  case TModalAnswer::No:
+    break;
+  }
   return true;
 }
 
@@ -260,7 +282,7 @@ void TDocument::CheckOutsideChange() {
   if (FKnownPath.empty() || FKnownPath != FFileName)
     return;
   const std::optional<TFileIdentity> now = FileIdentityOf(FKnownPath);
-  if (now == FKnownIdentity || FAskedAbout == now)
+  if (now == FKnownIdentity || (FAskedAbout && *FAskedAbout == now))
     return;
   const TDocumentBusy busy(*this);
   const std::string name = ShownName(FKnownPath);

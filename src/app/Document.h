@@ -72,6 +72,9 @@ private:
   bool LoadAs(const std::string& path);
   bool WriteAs(const std::string& path);
   bool Load();
+  // What a save of the document killed midway left behind is offered back: Yes puts it in place, No opens the
+  // file as it is (the leftover stays until the next save), Cancel leaves the document as it was (false).
+  bool OfferInterruptedSave();
   bool Write();
   // The text now matches the file at the document's path (or, with no file there, starts empty there).
   void Settled(std::optional<TFileIdentity> identity);

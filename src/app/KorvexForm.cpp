@@ -163,6 +163,9 @@ void TKorvexForm::BuildCommands() {
   Bind("FileNew1", &TKorvexForm::FileNew1Execute);
   Bind("SearchFind", &TKorvexForm::SearchFindExecute);
   Bind("SearchReplace", &TKorvexForm::SearchReplaceExecute);
+  Bind("SearchFindNext", &TKorvexForm::SearchFindNextExecute);
+  Bind("SearchFindPrevious", &TKorvexForm::SearchFindPreviousExecute);
+  Bind("SearchGotoLine", &TKorvexForm::SearchGotoLineExecute);
   Bind("FilePrint1", &TKorvexForm::FilePrint1Execute);
   Bind("FilePrintSetup1", &TKorvexForm::FilePrintSetup1Execute);
   Bind("ColorSelect1", &TKorvexForm::ColorSelect1Execute);

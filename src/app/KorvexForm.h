@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -111,6 +112,11 @@ private:
   void FindDialog1Find();
   void ReplaceDialog1Find();
   void ReplaceDialog1Replace();
+  void SearchFindNextExecute();
+  void SearchFindPreviousExecute();
+  // The Find dialog's last request again, towards the end or the start of the text; without one, the dialog.
+  void RepeatFind(bool backwards);
+  void SearchGotoLineExecute();
 
   TSynIniSyn SynIniSyn1;
   TSynEditSearch SynEditSearch1;
@@ -131,6 +137,12 @@ private:
   std::unique_ptr<TSynMacroRecorder> SynMacroRecorder1;
   TFindDialog* FindDialog1 = nullptr;
   TReplaceDialog* ReplaceDialog1 = nullptr;
+  // The Find dialog's last request, for Find Next and Find Previous.
+  struct TFindRequest {
+    std::string Text;
+    TEditorSearchOptions Options;
+  };
+  std::optional<TFindRequest> FLastFind;
   TFileDialogSetup FFileOpen1Dialog;
   bool FSessionEndAllowed = false;
   QString FVersionTitle;

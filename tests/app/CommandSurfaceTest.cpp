@@ -84,6 +84,9 @@ TEST_F(CommandSurface, ActionsAndMenusReadLikeTheDesign) {
       {"ColorSelect1", "Select &Background Color...", "", "Color Select", true},
       {"SearchFind", "&Find", "Ctrl+F", "Find", true},
       {"SearchReplace", "&Replace", "", "Replace", true},
+      {"SearchFindNext", "Find &Next", "F3", "Find Next", true},
+      {"SearchFindPrevious", "Find Pre&vious", "Shift+F3", "Find Previous", true},
+      {"SearchGotoLine", "&Go to Line...", "Ctrl+G", "Go to Line", true},
   };
   const QList<QAction*> windowActions = FForm->actions();
   ASSERT_EQ(windowActions.size(), std::size(actions));
@@ -102,7 +105,8 @@ TEST_F(CommandSurface, ActionsAndMenusReadLikeTheDesign) {
   const std::vector<std::vector<QString>> menus = {
       {"&File", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As..", "-", "Print Set&up...", "&Print\tCtrl+P", "-",
        "E&xit"},
-      {"&Search", "&Find\tCtrl+F", "&Replace"},
+      {"&Search", "&Find\tCtrl+F", "&Replace", "Find &Next\tF3", "Find Pre&vious\tShift+F3",
+       "&Go to Line...\tCtrl+G"},
       {"&View", "&Line Count", "Line &Numbers"},
       {"&Edit", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "-", "Select &All\tCtrl+A", "&Undo\tCtrl+Z"},
       {"&Help", "Select &Background Color...", "&Browse Web Site"},
@@ -192,6 +196,8 @@ TEST_P(CommandSurfaceKeys, GoToTheWindowFirstAndThenToTheEditor) {
   QStringList ran;
   for (QAction* action : FForm->actions())
     QObject::connect(action, &QAction::triggered, FForm.get(), [&ran, action] { ran << action->objectName(); });
+  if (std::string_view(c.command) == "FileNew1") // the text set is a change, given up when asked
+    EXPECT_CALL(*FDialogs, AskYesNoCancel(_, _)).WillOnce(Return(TModalAnswer::No));
 
   QTest::keyClick(&Editor(), c.key, c.modifiers);
   Settle();
@@ -324,6 +330,7 @@ TEST_F(CommandSurface, EditStatesFollowChangesAsTheyHappen) {
   QTest::keyClicks(&Editor(), "ab");
   Settle();
   EXPECT_TRUE(Enabled("EditUndo1"));
+  EXPECT_CALL(*FDialogs, AskYesNoCancel(_, _)).WillOnce(Return(TModalAnswer::No));
   FForm->Action("FileNew1")->trigger(); // a new document has no history
   Settle();
   EXPECT_FALSE(Enabled("EditUndo1"));

@@ -137,7 +137,8 @@ signals:
   // replaced by `inserted`. Sent for typing, commands, Replace All, Undo and Redo alike; never for a load or
   // a clear. Whoever listens must not change the text meanwhile.
   void OnTextEdited(long start, long removed, std::string_view inserted);
-  // Local files dropped on the editor, in the order the desktop reported them.
+  // Local files dropped on the editor, in the order the desktop reported them, as carried text (every byte of
+  // each name kept; see FileNameEscape.h).
   void OnDropFiles(int x, int y, const QStringList& files);
   // A click in the gutter beside an existing line.
   void OnGutterClick(int line);
