@@ -3,6 +3,7 @@
 // Prints figures only; the goals are printed beside them for comparison.
 #include "GeneratedIni.h"
 #include "ProcessMemory.h"
+#include "highlight/IniCheck.h"
 #include "highlight/KorvexStyles.h"
 #include "highlight/SynHighlighterIni.h"
 #include "platform/core/FileStream.h"
@@ -256,6 +257,12 @@ struct TDocumentFile {
   double ListDecode = 0;
   double ListCheck = 0;
   double ListSave = 0;
+  // The structure check: every line classified, the problems worked out from the classified lines, and both
+  // again after one line in the middle is replaced; the problems found.
+  double CheckClassify = 0;
+  double CheckProblems = 0;
+  double CheckEdit = 0;
+  size_t CheckProblemCount = 0;
   TEditorFigures Editor;
 };
 
@@ -289,6 +296,41 @@ void MeasurePlainAndLineList(TDocumentFile& file) {
   file.ListDecode = Median(listDecodes);
   file.ListCheck = Median(listChecks);
   file.ListSave = Median(listSaves);
+}
+
+void MeasureCheck(TDocumentFile& file) {
+  const std::string bytes = ReadFileBytes(file.Path);
+  std::vector<std::string_view> lines = SplitDocumentLines(bytes);
+  TIniCheck check([&lines](size_t index) { return lines[index]; });
+  std::vector<double> classifies, problems, edits;
+  for (int round = 0; round < FileRounds; ++round) {
+    classifies.push_back(Seconds([&] { check.Reset(lines.size()); }));
+    problems.push_back(Seconds([&] { file.CheckProblemCount = check.Problems().size(); }));
+    const size_t middle = lines.size() / 2;
+    const std::string_view before = lines[middle];
+    lines[middle] = "[Window]";
+    edits.push_back(Seconds([&] {
+      check.ReplaceLines(middle, 1, 1);
+      check.Problems();
+    }));
+    lines[middle] = before;
+  }
+  file.CheckClassify = Median(classifies);
+  file.CheckProblems = Median(problems);
+  file.CheckEdit = Median(edits);
+}
+
+void PrintCheckTable(const std::vector<TDocumentFile>& files) {
+  std::printf("\nStructure check of the line list: ms, median of %d rounds\n", FileRounds);
+  std::printf("%-12s %8s | %8s %8s %8s | %8s %8s\n", "file", "lines", "classify", "problems", "total",
+              "1 edit", "found");
+  for (const TDocumentFile& file : files) {
+    std::printf("%-12s %8zu | %8.1f %8.1f %8.1f | %8.1f %8zu\n", file.Title.c_str(), file.Lines,
+                Ms(file.CheckClassify), Ms(file.CheckProblems), Ms(file.CheckClassify + file.CheckProblems),
+                Ms(file.CheckEdit), file.CheckProblemCount);
+  }
+  std::printf("classify = every line read once and kept as 8 bytes; problems = worked out from those; "
+              "1 edit = one line in the middle replaced, then the problems again\n");
 }
 
 // Counts the paints of the editor's text area, to show that the timed paints really drew.
@@ -643,14 +685,17 @@ int RunBenchmark(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   const TTempFolder folder;
   std::vector<TDocumentFile> files = WriteDocuments(folder, std::vector<std::string>(argv + 1, argv + argc));
-  for (TDocumentFile& file : files)
+  for (TDocumentFile& file : files) {
     MeasurePlainAndLineList(file);
+    MeasureCheck(file);
+  }
   for (TDocumentFile& file : files)
     file.Editor = MeasureEditorInOwnProcess(file);
 
   std::printf("Documents in %s, read from a warm page cache\n", folder.Path().c_str());
   PrintMemorySpeed();
   PrintLineListTable(files);
+  PrintCheckTable(files);
   PrintEditorTable(files);
   PrintGoals(files);
   return 0;

@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
   SetApplicationTitle("RedEdavav");
   // The product picture: every window's icon, and the About box's picture.
   QApplication::setWindowIcon(IconFromSvg(":/images/korvex.svg", 32));
-  TKorvexForm korvexForm(std::make_unique<TQtDialogProvider>(), QApplication::arguments());
+  // Taken after the application object has removed its own options from them.
+  TKorvexForm korvexForm(std::make_unique<TQtDialogProvider>(), CommandLineArguments(argc, argv));
   TQtDialogProvider aboutDialogs;
   TAboutForm aboutForm(aboutDialogs, ExecutablePath(), &korvexForm);
   HookAboutBox(aboutForm, *korvexForm.MenuItem("About1"));

@@ -232,6 +232,13 @@ void SaveFormPlacement(QWidget& form) {
   store.WriteInteger(section, "WinState", StateNumber(form));
 }
 
+QStringList CommandLineArguments(int argc, const char* const* argv) {
+  QStringList arguments;
+  for (int index = 0; index < argc; ++index)
+    arguments << FileNameToCarriedText(argv[index]);
+  return arguments;
+}
+
 std::string CommandLineFileName(const QStringList& arguments) {
   std::vector<std::string> texts;
   for (qsizetype i = 1; i < arguments.size(); ++i)

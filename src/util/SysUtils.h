@@ -31,5 +31,9 @@ void RestoreFormPlacement(QWidget& form, bool readVisible, bool readSize);
 // 1 minimised, 2 maximised). Raises ERegistryException when they cannot be stored.
 void SaveFormPlacement(QWidget& form);
 
+// The program's arguments as text that keeps every byte (FileNameToCarriedText): a file name need not be valid
+// UTF-8, and the application object's own list would replace what is not.
+QStringList CommandLineArguments(int argc, const char* const* argv);
+
 // CommandLinePath of the arguments after the program's own name (the first one) and the current folder.
 std::string CommandLineFileName(const QStringList& arguments);

@@ -89,6 +89,9 @@ TEST_F(CommandSurface, ActionsAndMenusReadLikeTheDesign) {
       {"ColorSelect1", "Select &Background Color...", "", "Color Select", true},
       {"SearchFind", "&Find", "Ctrl+F", "Find", true},
       {"SearchReplace", "&Replace", "", "Replace", true},
+      {"SearchFindNext", "Find &Next", "F3", "Find Next", true},
+      {"SearchFindPrevious", "Find Pre&vious", "Shift+F3", "Find Previous", true},
+      {"SearchGotoLine", "&Go to Line...", "Ctrl+G", "Go to Line", true},
   };
   const QList<QAction*> windowActions = FForm->actions();
   ASSERT_EQ(windowActions.size(), std::size(actions));
@@ -105,9 +108,10 @@ TEST_F(CommandSurface, ActionsAndMenusReadLikeTheDesign) {
 
   // One row per menu: its caption, then its items as "caption<TAB>shortcut", "-" for a separator.
   const std::vector<std::vector<QString>> menus = {
-      {"&File", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As..", "-", "Print Set&up...", "&Print\tCtrl+P",
-       "-", "E&xit"},
-      {"&Search", "&Find\tCtrl+F", "&Replace"},
+      {"&File", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As..", "-", "Print Set&up...", "&Print\tCtrl+P", "-",
+       "E&xit"},
+      {"&Search", "&Find\tCtrl+F", "&Replace", "Find &Next\tF3", "Find Pre&vious\tShift+F3",
+       "&Go to Line...\tCtrl+G"},
       {"&View", "&Line Count", "Line &Numbers"},
       {"&Edit", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "-", "Select &All\tCtrl+A",
        "&Undo\tCtrl+Z"},
