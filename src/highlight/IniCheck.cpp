@@ -126,8 +126,14 @@ void TIniCheck::Reset(std::size_t lineCount) {
 void TIniCheck::ReplaceLines(std::size_t first, std::size_t removed, std::size_t added) {
   const auto at = FLines.begin() + std::ptrdiff_t(first);
   const std::size_t kept = std::min(removed, added);
-  for (std::size_t index = 0; index < kept; ++index)
-    at[std::ptrdiff_t(index)] = Record(FLineSource(first + index));
+  // Most keys change a value or a comment and leave every line's kind and name as they were: the problems
+  // then stay as they are, and only a change of the lines' count or records costs a new pass.
+  bool changed = removed != added;
+  for (std::size_t index = 0; index < kept; ++index) {
+    const TLineRecord record = Record(FLineSource(first + index));
+    changed = changed || at[std::ptrdiff_t(index)] != record;
+    at[std::ptrdiff_t(index)] = record;
+  }
   if (removed > added) {
     FLines.erase(at + std::ptrdiff_t(kept), at + std::ptrdiff_t(removed));
   } else if (added > removed) {
@@ -135,7 +141,7 @@ void TIniCheck::ReplaceLines(std::size_t first, std::size_t removed, std::size_t
     for (std::size_t index = first + kept; index < first + added; ++index)
       FLines[index] = Record(FLineSource(index));
   }
-  FProblemsStale = true;
+  FProblemsStale = FProblemsStale || changed;
 }
 
 const std::vector<TIniProblem>& TIniCheck::Problems() {

@@ -52,8 +52,10 @@ struct TIniProblem {
 };
 
 // The problems of a document whose lines may change. Each line is classified once when it arrives and kept
-// as eight bytes; the problems are worked out again from those records when asked for after a change, which
-// reads no line text except to confirm that two names with the same hash are really the same.
+// as eight bytes; the problems are worked out again from those records when asked for after a change of
+// them, which reads no line text except to confirm that two names with the same hash are really the same.
+// An edit that leaves every record as it was (a value, a comment or a name's case changed) changes no
+// problem: the messages, which read the names from the lines, follow it all the same.
 class TIniCheck {
 public:
   // Gives line `index`'s bytes without its break; the view need only last until the next call.

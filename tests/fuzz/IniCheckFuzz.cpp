@@ -128,5 +128,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check.ReplaceLines(first, 1, last - first);
   Require(check.LineCount() == lines.size(), "the edit leaves the check as many lines as the document");
   Require(Listing(check) == expected, "the check brought up to date by an edit agrees with the reference");
+
+  // The same lines in the middle third in reverse order: as many lines as before, some records changed or
+  // none.
+  std::reverse(shown.begin() + std::ptrdiff_t(first), shown.begin() + std::ptrdiff_t(last));
+  check.ReplaceLines(first, last - first, last - first);
+  Require(Listing(check) == ReferenceProblems(shown),
+          "the check brought up to date by an edit of as many lines agrees with the reference");
   return 0;
 }

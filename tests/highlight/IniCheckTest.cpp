@@ -127,6 +127,10 @@ const TEditCase EditCases[] = {
     {"OneLineSplitIntoThree", {"[s]", "k=1 j=2", "j=3"}, 1, 1, {"k=1", "j=2", "[s]"}},
     {"ThreeLinesJoinedIntoOne", {"[s]", "k=1", "[t]", "j", "[u]", "k=2"}, 2, 3, {"[t"}},
     {"WholeDocumentReplaced", {"[a]"}, 0, 1, {"k=1", "[a]", "[A]"}},
+    {"ValueTypedBesideADuplicate", {"[s]", "k=1", "k=2", "x"}, 2, 1, {"k=23"}},
+    {"DuplicateKeyRenamedInItsCase", {"[Sec]", "k=1", "K=2"}, 2, 1, {" KEY = 2"}},
+    {"SectionRenamedInItsCaseNamesTheDuplicateKeys", {"[Sec]", "k=1", "k=2"}, 0, 1, {"[SEC]"}},
+    {"LineTurnedIntoAComment", {"[s]", "k=1", "k=2"}, 1, 1, {";k=1"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniCheckEdits, testing::ValuesIn(EditCases),
