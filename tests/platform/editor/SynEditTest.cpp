@@ -2,14 +2,15 @@
 #include "platform/editor/SynEdit.h"
 #include "QtTestSupport.h"
 #include "highlight/KorvexStyles.h"
+#include "platform/core/ColorContrast.h"
 
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -87,7 +88,9 @@ protected:
     return FEditor.SendScintilla(Sci::SCI_STYLEGETITALIC, StyleAt(position));
   }
   bool BoldAt(long position) const { return FEditor.SendScintilla(Sci::SCI_STYLEGETBOLD, StyleAt(position)); }
-  bool DrawnAt(long position) const { return FEditor.SendScintilla(Sci::SCI_STYLEGETVISIBLE, StyleAt(position)); }
+  bool DrawnAt(long position) const {
+    return FEditor.SendScintilla(Sci::SCI_STYLEGETVISIBLE, StyleAt(position));
+  }
   // The first position of an ASCII text whose style is drawn past the 2048th character of its line, or not
   // drawn before it; -1 when there is none.
   long WronglyDrawn() const {
@@ -147,6 +150,24 @@ TEST_F(SynEditPainter, BackgroundChangesRepaintEveryStyleWithoutAColourOfItsOwn)
   EXPECT_EQ(FEditor.SendScintilla(Sci::SCI_INDICATORALLONFOR, 0L), 0);
 }
 
+TEST_F(SynEditPainter, EveryTokenOnTheEditorsPaperStaysReadableOnADarkBackground) {
+  //                 0         1         2
+  //                 0123456789012345678901234567
+  SetText(FEditor, "[Sect]\nKey=\"v\" 12\n; note\n");
+  FEditor.SetColor(RgbColor(0x1e, 0x1e, 0x1e));
+  Colourise();
+  for (const long position : {7L, 10L, 11L, 15L, 18L}) {
+    EXPECT_EQ(BackAt(position), 0x1e1e1e);
+    EXPECT_GE(ContrastRatio(static_cast<TColor>(ForeAt(position)), 0x1e1e1e), kReadableContrast)
+        << "at " << position;
+  }
+  const TColor key = static_cast<TColor>(ForeAt(7));
+  EXPECT_GT(ColorRed(key), 0x80) << "keys a lighter red";
+  EXPECT_EQ(ColorGreen(key), ColorBlue(key)) << "of the same hue";
+  EXPECT_EQ(ForeAt(0), 0xFFFFFF) << "section headers keep their own pair";
+  EXPECT_EQ(BackAt(0), 0xFF8000);
+}
+
 TEST_F(SynEditPainter, OnlyTheLongLinesPartThatCanBeScrolledIntoViewIsDrawn) {
   // 1024 columns of scrolling and a window of at most 1024 more: past them the line is neither drawn nor
   // measured, whatever its length; the next line is coloured again.
@@ -203,7 +224,8 @@ TEST_F(SynEditPainter, EditsKeepTheUnseenPartsOfLongLinesUnseenAndNothingElse) {
     Colourise();
     EXPECT_EQ(WronglyDrawn(), -1) << what;
   }
-  EXPECT_EQ(ForeAt(FEditor.SendScintilla(Sci::SCI_GETLENGTH) - 3), 0xFFFFFF) << "the last line's section header";
+  EXPECT_EQ(ForeAt(FEditor.SendScintilla(Sci::SCI_GETLENGTH) - 3), 0xFFFFFF)
+      << "the last line's section header";
 }
 
 TEST_F(SynEditPainter, TypingInALongLineColoursItAtOnce) {
