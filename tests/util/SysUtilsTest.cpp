@@ -108,13 +108,13 @@ TEST_F(Placement, EdgesArePulledBackOntoThePrimaryScreen) {
   }
 }
 
-TEST_F(Placement, StoredSizeIsBoundedByTheWholeDesktop) {
-  const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
+TEST_F(Placement, StoredSizeIsBoundedByTheScreen) {
+  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
   Store("Width", "2147483647");
-  Store("Height", QString::number(desktop.height() + 1));
+  Store("Height", QString::number(screen.height() + 1));
   RestoreFormPlacement(FForm, false, true);
-  EXPECT_LE(FForm.width(), desktop.width());
-  EXPECT_LE(FForm.height(), desktop.height());
+  EXPECT_LE(FForm.width(), screen.width());
+  EXPECT_LE(FForm.height(), screen.height());
   EXPECT_GT(FForm.width(), 400) << "a large size that fits is kept";
 }
 

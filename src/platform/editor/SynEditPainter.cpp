@@ -1,6 +1,7 @@
 #include "platform/editor/SynEditPainter.h"
 
 #include "platform/core/AnsiCodePage.h"
+#include "platform/core/ColorContrast.h"
 #include "platform/editor/QtGraphics.h"
 #include "platform/editor/SynEdit.h"
 #include "platform/editor/SynHighlighter.h"
@@ -97,15 +98,22 @@ void TSynEditPainter::ApplyStyles() {
                           static_cast<long>(fontStyle.Contains(fsUnderline)));
   };
 
-  setStyle(Sci::STYLE_DEFAULT, fontColor, paper, {});
-  setStyle(kPlainStyle, fontColor, paper, {});
-  setStyle(kUnseenStyle, fontColor, paper, {});
+  // On the editor's own paper, whatever colour the user or the desktop theme gave it, a token colour too
+  // faint to read there is shown readable; a token with a background of its own keeps its pair as it is.
+  const TColor paperShown = static_cast<TColor>(ScintillaColor(paper));
+  const auto onPaper = [&](TColor foreground) {
+    return ReadableColor(static_cast<TColor>(ScintillaColor(foreground)), paperShown);
+  };
+  setStyle(Sci::STYLE_DEFAULT, onPaper(fontColor), paper, {});
+  setStyle(kPlainStyle, onPaper(fontColor), paper, {});
+  setStyle(kUnseenStyle, onPaper(fontColor), paper, {});
   FEditor.SendScintilla(Sci::SCI_STYLESETVISIBLE, static_cast<unsigned long>(kUnseenStyle), 0L);
   FAnyStrikeOut = false;
   const int count = FHighlighter != nullptr ? FHighlighter->AttributeCount() : 0;
   for (int index = 0; index < count; ++index) {
     const TSynHighlighterAttributes& attribute = FHighlighter->Attribute(index);
-    const TColor foreground = Either(attribute.Foreground(), fontColor);
+    const TColor own = Either(attribute.Foreground(), fontColor);
+    const TColor foreground = attribute.Background() == clNone ? onPaper(own) : own;
     setStyle(kFirstAttributeStyle + index, foreground, Either(attribute.Background(), paper),
              attribute.Style());
     const unsigned long indicator = static_cast<unsigned long>(kFirstStrikeIndicator + index);
@@ -186,9 +194,9 @@ void TSynEditPainter::TextDeleting(long position, long length) {
 }
 
 // After an edit the engine lays the changed line out at once, to place the caret, and again once its styles
-// change: for a line of millions of characters each layout is long. The first edit of a long line since styles
-// were last asked for styles it at once, so that the one layout has its styles. Further edits before the next
-// paint, as a Replace All makes them, leave it to that paint.
+// change: for a line of millions of characters each layout is long. The first edit of a long line since
+// styles were last asked for styles it at once, so that the one layout has its styles. Further edits before
+// the next paint, as a Replace All makes them, leave it to that paint.
 void TSynEditPainter::TextEdited(long position) {
   if (FEditStyled)
     return;
@@ -240,7 +248,8 @@ void TSynEditPainter::StyleLines(int firstLine, int lastLine) {
     const long seenEnd = SeenEnd(lineStart, textEnd);
     append(lineStart, seenEnd, kPlainStyle);
     if (FHighlighter != nullptr)
-      StyleLine(line, lineStart, static_cast<long>(FStyles.size()) - (seenEnd - lineStart), seenEnd - lineStart);
+      StyleLine(line, lineStart, static_cast<long>(FStyles.size()) - (seenEnd - lineStart),
+                seenEnd - lineStart);
     FUnseen.ForEachGap(seenEnd, textEnd, [&](long from, long to) { append(from, to, kUnseenStyle); });
     append(textEnd, nextLineStart, kPlainStyle);
     FUnseen.Remove(lineStart, nextLineStart);
@@ -294,14 +303,14 @@ void TSynEditPainter::StyleLine(int line, long lineStart, long stretchOffset, lo
     FByteStyles.assign(FLineText.size(), static_cast<char>(kPlainStyle));
   char* styles = ascii ? FStyles.data() + stretchOffset : FByteStyles.data();
   FStrikeOuts.clear();
-  FHighlighter->ForEachTokenStyle(
-      FLineText.c_str(), static_cast<int>(byteLength), line,
-      [&](int start, int length, const TSynHighlighterAttributes* attribute) {
-        const int style = StyleOf(attribute);
-        std::fill_n(styles + start, length, static_cast<char>(style));
-        if (FAnyStrikeOut && attribute != nullptr && attribute->Style().Contains(fsStrikeOut))
-          FStrikeOuts.push_back({start, length, style});
-      });
+  FHighlighter->ForEachTokenStyle(FLineText.c_str(), static_cast<int>(byteLength), line,
+                                  [&](int start, int length, const TSynHighlighterAttributes* attribute) {
+                                    const int style = StyleOf(attribute);
+                                    std::fill_n(styles + start, length, static_cast<char>(style));
+                                    if (FAnyStrikeOut && attribute != nullptr &&
+                                        attribute->Style().Contains(fsStrikeOut))
+                                      FStrikeOuts.push_back({start, length, style});
+                                  });
 
   if (ascii) {
     for (const TStrikeOut& mark : FStrikeOuts)
