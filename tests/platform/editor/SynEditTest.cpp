@@ -4,7 +4,9 @@
 #include "highlight/KorvexStyles.h"
 #include "platform/core/ColorContrast.h"
 
+#include <QApplication>
 #include <QMimeData>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -166,6 +168,24 @@ TEST_F(SynEditPainter, EveryTokenOnTheEditorsPaperStaysReadableOnADarkBackground
   EXPECT_EQ(ColorGreen(key), ColorBlue(key)) << "of the same hue";
   EXPECT_EQ(ForeAt(0), 0xFFFFFF) << "section headers keep their own pair";
   EXPECT_EQ(BackAt(0), 0xFF8000);
+}
+
+TEST_F(SynEditPainter, TokensStayReadableOnADarkDesktopThemesWindowColour) {
+  const QPalette original = QApplication::palette();
+  QPalette dark = original;
+  dark.setColor(QPalette::Base, QColor(0x2d, 0x2d, 0x2d));
+  dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+  QApplication::setPalette(dark);
+  SetText(FEditor, "[Sect]\nKey=\"v\" 12\n; note\n");
+  FEditor.SetColor(clWindow);
+  Colourise();
+  for (const long position : {7L, 10L, 11L, 15L, 18L}) {
+    EXPECT_EQ(BackAt(position), 0x2d2d2d);
+    EXPECT_GE(ContrastRatio(static_cast<TColor>(ForeAt(position)), 0x2d2d2d), kReadableContrast)
+        << "at " << position;
+  }
+  EXPECT_EQ(ForeAt(10), 0xe0e0e0) << "the theme's own text colour is readable and kept";
+  QApplication::setPalette(original);
 }
 
 TEST_F(SynEditPainter, OnlyTheLongLinesPartThatCanBeScrolledIntoViewIsDrawn) {
