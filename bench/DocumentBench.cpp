@@ -3,6 +3,7 @@
 // Prints figures only; the goals are printed beside them for comparison.
 #include "GeneratedIni.h"
 #include "ProcessMemory.h"
+#include "highlight/IniCheck.h"
 #include "highlight/KorvexStyles.h"
 #include "highlight/SynHighlighterIni.h"
 #include "platform/core/FileStream.h"
@@ -36,6 +37,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -270,6 +272,13 @@ struct TDocumentFile {
   double ListDecode = 0;
   double ListCheck = 0;
   double ListSave = 0;
+  // The structure check: every line classified, the problems worked out from the classified lines, the update
+  // after one line in the middle became a header and after a key typed in a value; the problems found.
+  double CheckClassify = 0;
+  double CheckProblems = 0;
+  double CheckEdit = 0;
+  double CheckKey = 0;
+  size_t CheckProblemCount = 0;
   TEditorFigures Editor;
 };
 
@@ -303,6 +312,55 @@ void MeasurePlainAndLineList(TDocumentFile& file) {
   file.ListDecode = Median(listDecodes);
   file.ListCheck = Median(listChecks);
   file.ListSave = Median(listSaves);
+}
+
+void MeasureCheck(TDocumentFile& file) {
+  const std::string bytes = ReadFileBytes(file.Path);
+  std::vector<std::string_view> lines = SplitDocumentLines(bytes);
+  TIniCheck check([&lines](size_t index) { return lines[index]; });
+  // A header put in place of a line in the middle changes the records; a character typed at the end of a key
+  // line's value leaves them as they were.
+  const size_t middle = lines.size() / 2;
+  size_t keyLine = middle;
+  while (keyLine + 1 < lines.size() && ClassifyIniLine(lines[keyLine]).Kind != TIniLineKind::Key)
+    ++keyLine;
+  const std::string typed = std::string(lines[keyLine]) + '9';
+  std::vector<double> classifies, problems, edits, keys;
+  for (int round = 0; round < FileRounds; ++round) {
+    classifies.push_back(Seconds([&] { check.Reset(lines.size()); }));
+    problems.push_back(Seconds([&] { file.CheckProblemCount = check.Problems().size(); }));
+    for (const auto& [line, text, times] : {std::tuple{middle, std::string_view("[Window]"), &edits},
+                                            std::tuple{keyLine, std::string_view(typed), &keys}}) {
+      const std::string_view before = lines[line];
+      lines[line] = text;
+      times->push_back(Seconds([&] {
+        check.ReplaceLines(line, 1, 1);
+        check.Problems();
+      }));
+      lines[line] = before;
+      check.ReplaceLines(line, 1, 1);
+      check.Problems();
+    }
+  }
+  file.CheckClassify = Median(classifies);
+  file.CheckProblems = Median(problems);
+  file.CheckEdit = Median(edits);
+  file.CheckKey = Median(keys);
+}
+
+void PrintCheckTable(const std::vector<TDocumentFile>& files) {
+  std::printf("\nStructure check of the line list: ms, median of %d rounds\n", FileRounds);
+  std::printf("%-12s %8s | %8s %8s %8s | %8s %8s %8s\n", "file", "lines", "classify", "problems", "total",
+              "header", "key", "found");
+  for (const TDocumentFile& file : files) {
+    std::printf("%-12s %8zu | %8.1f %8.1f %8.1f | %8.1f %8.3f %8zu\n", file.Title.c_str(), file.Lines,
+                Ms(file.CheckClassify), Ms(file.CheckProblems), Ms(file.CheckClassify + file.CheckProblems),
+                Ms(file.CheckEdit), Ms(file.CheckKey), file.CheckProblemCount);
+  }
+  std::printf(
+      "classify = every line read once and kept as 8 bytes; problems = worked out from those; header "
+      "= a header put in\nplace of a line in the middle, then the problems; key = a character typed at "
+      "the end of a key line's value, then the problems\n");
 }
 
 // Counts the paints of the editor's text area, to show that the timed paints really drew.
@@ -911,14 +969,17 @@ int RunBenchmark(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   const TTempFolder folder;
   std::vector<TDocumentFile> files = WriteDocuments(folder, std::vector<std::string>(argv + 1, argv + argc));
-  for (TDocumentFile& file : files)
+  for (TDocumentFile& file : files) {
     MeasurePlainAndLineList(file);
+    MeasureCheck(file);
+  }
   for (TDocumentFile& file : files)
     file.Editor = MeasureEditorInOwnProcess(file);
 
   std::printf("Documents in %s, read from a warm page cache\n", folder.Path().c_str());
   PrintMemorySpeed();
   PrintLineListTable(files);
+  PrintCheckTable(files);
   PrintEditorTable(files);
   PrintGoals(files);
   if (const TDocumentFile* big = FindFile(files, BigTitle))

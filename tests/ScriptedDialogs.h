@@ -14,6 +14,7 @@ public:
   MOCK_METHOD(void, ShowError, (QWidget*, const std::string&), (override));
   MOCK_METHOD(void, ShowMessage, (QWidget*, const std::string&), (override));
   MOCK_METHOD(std::optional<TColor>, SelectColor, (QWidget*, TColor), (override));
+  MOCK_METHOD(std::optional<int>, AskLineNumber, (QWidget*, int, int), (override));
 
   // Long work runs to its end, unless the test has the user cancel it at its first step.
   std::unique_ptr<TProgress> StartProgress(QWidget*, const QString&) override {

@@ -4,6 +4,8 @@ namespace {
 
 using enum TActionKind;
 
+constexpr TShortCut kVkF3 = 0x72;
+
 constexpr TActionRow kActions[] = {
     // name, kind, caption, shortcut, hint, image
     {"EditCut1", EditCut, "Cu&t", scCtrl | 'X', "Cut|Cuts the selection and puts it on the Clipboard", 2},
@@ -23,6 +25,9 @@ constexpr TActionRow kActions[] = {
     {"ColorSelect1", ColorSelect, "Select &Background Color...", 0, "Color Select", 13},
     {"SearchFind", Action, "&Find", scCtrl | 'F', nullptr, 8},
     {"SearchReplace", Action, "&Replace", 0, nullptr, 10},
+    {"SearchFindNext", Action, "Find &Next", kVkF3, nullptr, kNoImage},
+    {"SearchFindPrevious", Action, "Find Pre&vious", scShift | kVkF3, nullptr, kNoImage},
+    {"SearchGotoLine", Action, "&Go to Line...", scCtrl | 'G', nullptr, kNoImage},
 };
 
 constexpr TMenuItemRow kMenuItems[] = {
@@ -37,6 +42,9 @@ constexpr TMenuItemRow kMenuItems[] = {
     {"File1", nullptr, "Exit1", nullptr, "E&xit", "Exit|Quits the application", 7},
     {"Search1", "&Search", "Find1", "SearchFind", nullptr, nullptr, kNoImage},
     {"Search1", nullptr, "SearchReplace1", "SearchReplace", nullptr, nullptr, kNoImage},
+    {"Search1", nullptr, "FindNext1", "SearchFindNext", nullptr, nullptr, kNoImage},
+    {"Search1", nullptr, "FindPrevious1", "SearchFindPrevious", nullptr, nullptr, kNoImage},
+    {"Search1", nullptr, "GotoLine1", "SearchGotoLine", nullptr, nullptr, kNoImage},
     {"View1", "&View", "Statistics1", nullptr, "&Line Count", nullptr, kNoImage},
     {"View1", nullptr, "LineNumbers1", nullptr, "Line &Numbers", nullptr, kNoImage, true},
     {"Edit1", "&Edit", "Cut1", "EditCut1", nullptr, nullptr, kNoImage},

@@ -160,6 +160,9 @@ void TKorvexForm::BuildCommands() {
   Bind("FileNew1", &TKorvexForm::FileNew1Execute);
   Bind("SearchFind", &TKorvexForm::SearchFindExecute);
   Bind("SearchReplace", &TKorvexForm::SearchReplaceExecute);
+  Bind("SearchFindNext", &TKorvexForm::SearchFindNextExecute);
+  Bind("SearchFindPrevious", &TKorvexForm::SearchFindPreviousExecute);
+  Bind("SearchGotoLine", &TKorvexForm::SearchGotoLineExecute);
   Bind("FilePrint1", &TKorvexForm::FilePrint1Execute);
   Bind("FilePrintSetup1", &TKorvexForm::FilePrintSetup1Execute);
   Bind("ColorSelect1", &TKorvexForm::ColorSelect1Execute);
@@ -277,11 +280,32 @@ std::unique_ptr<TProgress> TKorvexForm::StartProgress(const char* doing) const {
 bool TKorvexForm::LoadDocument() {
   if (!IsExistingFile(FFileName))
     return true;
+  if (!OfferInterruptedSave())
+    return false;
   // A cancelled load leaves the text, caption and status as they were.
   if (!FUi->SynEdit1->Lines().LoadFromFile(FFileName, StartProgress("Loading %1...").get()))
     return false;
   setWindowTitle(FileNameToText(FFileName));
   SetModified(false);
+  return true;
+}
+
+bool TKorvexForm::OfferInterruptedSave() {
+  const std::optional<TInterruptedSave> found = FindInterruptedSave(FFileName);
+  if (!found)
+    return true;
+  const std::string interrupted = "The last save of " + FileNamePart(FFileName) + " was interrupted. ";
+  const bool previous = found->Kind == TInterruptedSave::TKind::PreviousContent;
+  switch (FDialogs->AskYesNoCancel(this, interrupted + (previous ? "Restore the previous content?"
+                                                                 : "Restore the content it was saving?"))) {
+  case TModalAnswer::Cancel:
+    return false;
+  case TModalAnswer::Yes:
+    RestoreInterruptedSave(FFileName, *found);
+    break;
+  case TModalAnswer::No:
+    break;
+  }
   return true;
 }
 

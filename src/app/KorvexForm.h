@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -79,6 +80,9 @@ private:
   // False when the user cancelled the load or save: the document is then as it was before.
   bool LoadDocument();
   bool SaveDocument();
+  // What a save of the document killed midway left behind is offered back: Yes puts it in place, No opens the
+  // file as it is (the leftover stays until the next save), Cancel leaves the document as it was (false).
+  bool OfferInterruptedSave();
   // Names the document `path` and runs `work` (LoadDocument or SaveDocument); cancelled, it leaves the name as
   // it was.
   void WithDocumentName(const std::string& path, bool (TKorvexForm::*work)());
@@ -119,6 +123,11 @@ private:
   void FindDialog1Find();
   void ReplaceDialog1Find();
   void ReplaceDialog1Replace();
+  void SearchFindNextExecute();
+  void SearchFindPreviousExecute();
+  // The Find dialog's last request again, towards the end or the start of the text; without one, the dialog.
+  void RepeatFind(bool backwards);
+  void SearchGotoLineExecute();
 
   TSynIniSyn SynIniSyn1;
   TSynEditSearch SynEditSearch1;
@@ -139,6 +148,12 @@ private:
   std::unique_ptr<TSynMacroRecorder> SynMacroRecorder1;
   TFindDialog* FindDialog1 = nullptr;
   TReplaceDialog* ReplaceDialog1 = nullptr;
+  // The Find dialog's last request, for Find Next and Find Previous.
+  struct TFindRequest {
+    std::string Text;
+    TEditorSearchOptions Options;
+  };
+  std::optional<TFindRequest> FLastFind;
   TFileDialogSetup FFileOpen1Dialog;
   TFileDialogSetup FFileSaveAs1Dialog;
   bool FSessionEndAllowed = false;

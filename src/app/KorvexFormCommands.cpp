@@ -2,11 +2,12 @@
 #include "app/ActionTable.h"
 #include "app/KorvexForm.h"
 #include "platform/editor/SynEdit.h"
+#include "platform/forms/ErrorGuard.h"
+#include "platform/forms/WebBrowser.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QMenuBar>
 #include <QUrl>
@@ -72,7 +73,8 @@ void TKorvexForm::BindEditActions() {
   connect(editor, &TSynEdit::UndoHistoryCleared, this, &TKorvexForm::ScheduleEditActionsUpdate);
   connect(editor, &TSynEdit::ReadOnlyChanged, this, &TKorvexForm::ScheduleEditActionsUpdate);
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TKorvexForm::ScheduleEditActionsUpdate);
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { EditorFocusChanged(now); });
+  connect(qApp, &QApplication::focusChanged, this,
+          [this](QWidget*, QWidget* now) { EditorFocusChanged(now); });
   EditorFocusChanged(QApplication::focusWidget());
   UpdateEditActions();
 }
@@ -127,9 +129,14 @@ void TKorvexForm::SetBrowseURL1Address(const std::string& address) {
 }
 
 void TKorvexForm::BrowseURL1Execute() {
-  // The desktop starts the browser itself, no shell in between; a failure is not reported.
-  if (const QUrl url = WebAddress(FBrowseURL1Address); url.isValid())
-    QDesktopServices::openUrl(url);
+  // The desktop starts the browser itself, no shell in between. Where it has none, the user is told, rather
+  // than left waiting for a browser that never comes.
+  const QUrl url = WebAddress(FBrowseURL1Address);
+  if (!url.isValid())
+    return;
+  OpenInWebBrowser(url, *this, [this, address = FBrowseURL1Address] {
+    FDialogs->ShowError(this, ErrorBoxText("The desktop could not open " + address + " in a web browser"));
+  });
 }
 
 void TKorvexForm::SynEdit1GutterClick(int line) {

@@ -1,11 +1,15 @@
 // The window's share of search and replace: the two modeless dialogs, the find text carried from one to the
-// other, and each request turned into one call of the editor's search.
+// other, each request turned into one call of the editor's search, the last Find repeated either way, and
+// Go to Line.
 #include "app/KorvexForm.h"
 
 #include "platform/editor/SynEdit.h"
+#include "platform/editor/SynEditGotoLine.h"
 #include "platform/forms/ErrorGuard.h"
 #include "platform/forms/FindDialog.h"
 #include "ui_KorvexForm.h"
+
+#include <algorithm>
 
 void TKorvexForm::BuildSearchDialogs() {
   FindDialog1 = new TFindDialog(this);
@@ -43,8 +47,34 @@ void TKorvexForm::SearchReplaceExecute() {
 }
 
 void TKorvexForm::FindDialog1Find() {
-  FindAndReplace(*FUi->SynEdit1, SynEditSearch1, FindDialog1->FindText(), {},
-                 SearchOptionsFromDialog(*FindDialog1));
+  FLastFind = TFindRequest{FindDialog1->FindText(), SearchOptionsFromDialog(*FindDialog1)};
+  FindAndReplace(*FUi->SynEdit1, SynEditSearch1, FLastFind->Text, {}, FLastFind->Options);
+}
+
+void TKorvexForm::SearchFindNextExecute() {
+  RepeatFind(false);
+}
+
+void TKorvexForm::SearchFindPreviousExecute() {
+  RepeatFind(true);
+}
+
+void TKorvexForm::RepeatFind(bool backwards) {
+  if (!FLastFind) {
+    SearchFindExecute();
+    return;
+  }
+  TEditorSearchOptions options = FLastFind->Options;
+  options.Set(soBackwards, backwards);
+  FindAndReplace(*FUi->SynEdit1, SynEditSearch1, FLastFind->Text, {}, options);
+}
+
+void TKorvexForm::SearchGotoLineExecute() {
+  TSynEdit& editor = *FUi->SynEdit1;
+  // An empty document still shows one line to stand on.
+  const int lineCount = std::max(1, editor.Lines().Count());
+  if (const std::optional<int> line = FDialogs->AskLineNumber(this, CaretLine(editor) + 1, lineCount))
+    GotoLine(editor, *line - 1);
 }
 
 void TKorvexForm::ReplaceDialog1Find() {

@@ -2,8 +2,8 @@
 #include "about/QuickAbout.h"
 #include "app/KorvexForm.h"
 #include "platform/core/ExecutablePath.h"
-#include "platform/forms/ImageList.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/ImageList.h"
 #include "platform/forms/QtDialogProvider.h"
 #include "util/SysUtils.h"
 
@@ -16,14 +16,17 @@ int main(int argc, char** argv) {
   ReadCompanyWebAddress();
 
   QApplication application(argc, argv);
-  // The desktop groups the windows under the installed desktop entry and shows its icon for them.
+  // The desktop groups the windows under the installed desktop entry and shows its icon for them: it matches
+  // them by their class, which is the application's name, under X11 and by the entry's name under Wayland.
   QApplication::setOrganizationName("Maltrice");
   QApplication::setOrganizationDomain("maltrice.com");
+  QApplication::setApplicationName(KORVEX_WINDOW_CLASS);
   QApplication::setDesktopFileName(KORVEX_APP_ID);
   SetApplicationTitle("RedEdavav");
   // The product picture: every window's icon, and the About box's picture.
   QApplication::setWindowIcon(IconFromSvg(":/images/korvex.svg", 32));
-  TKorvexForm korvexForm(std::make_unique<TQtDialogProvider>(), QApplication::arguments());
+  // Taken after the application object has removed its own options from them.
+  TKorvexForm korvexForm(std::make_unique<TQtDialogProvider>(), CommandLineArguments(argc, argv));
   TQtDialogProvider aboutDialogs;
   TAboutForm aboutForm(aboutDialogs, ExecutablePath(), &korvexForm);
   HookAboutBox(aboutForm, *korvexForm.MenuItem("About1"));

@@ -10,7 +10,6 @@
 #include <QRect>
 #include <QScreen>
 #include <QTimer>
-#include <QDebug>
 #include <QWidget>
 #include <QWindow>
 
@@ -46,12 +45,51 @@ QRect OuterBounds(QWidget& form) {
   return QRect(form.pos(), form.size().grownBy(frame));
 }
 
+// The stored placement is in the screen's own pixels, so that the same window comes back whatever scale the
+// desktop or QT_SCALE_FACTOR sets: Qt places windows in those pixels divided by the screen's scale, counted
+// from the screen's corner, which both kinds of pixel share.
+QPoint ToScreenPixels(QPoint point, const QScreen& screen) {
+  const QPoint corner = screen.geometry().topLeft();
+  return corner + (point - corner) * screen.devicePixelRatio();
+}
+QPoint FromScreenPixels(QPoint point, const QScreen& screen) {
+  const QPoint corner = screen.geometry().topLeft();
+  return corner + (point - corner) / screen.devicePixelRatio();
+}
+
+// A screen's bounds in its own pixels.
+QRect PixelBounds(const QScreen& screen) {
+  return QRect(screen.geometry().topLeft(), screen.geometry().size() * screen.devicePixelRatio());
+}
+
+// The screen showing `point` (screen pixels); the primary one when none does, so that a window left on a
+// monitor that is gone comes back into view.
+QScreen& ScreenAt(QPoint point) {
+  for (QScreen* screen : QGuiApplication::screens()) {
+    if (PixelBounds(*screen).contains(point))
+      return *screen;
+  }
+  return *QGuiApplication::primaryScreen();
+}
+
+QScreen& ScreenOf(QWidget& form) {
+  QScreen* screen = form.screen();
+  return screen != nullptr ? *screen : *QGuiApplication::primaryScreen();
+}
+
+// OuterBounds in screen pixels.
+QRect OuterPixelBounds(QWidget& form) {
+  const QScreen& screen = ScreenOf(form);
+  const QRect bounds = OuterBounds(form);
+  return QRect(ToScreenPixels(bounds.topLeft(), screen), bounds.size() * screen.devicePixelRatio());
+}
+
 // A window manager frames a new window only once it is shown, so the restore, which runs before that, places
 // it as if it had no frame. The frame becomes known whenever the window manager says so: before or after the
-// first move or resize it reports, or with no event at all. So every event the window gets is a moment to look,
-// and a short timer covers a silent window manager; the outer bounds are put right once, as soon as the frame is
-// known, and only while the window is still as the restore left it, so that a move or resize the user made
-// first is never undone.
+// first move or resize it reports, or with no event at all. So every event the window gets is a moment to
+// look, and a short timer covers a silent window manager; the outer bounds are put right once, as soon as the
+// frame is known, and only while the window is still as the restore left it, so that a move or resize the
+// user made first is never undone.
 class TFramedPlacement : public QObject {
 public:
   // `outerSize` is empty when the size was not restored.
@@ -79,8 +117,8 @@ private:
     const QMargins frame = window != nullptr && FForm.isVisible() ? window->frameMargins() : QMargins();
     // While the window manager takes the window over, the frame and position read as nonsense for a moment
     // (negative margins, the window at 0,0): that is no frame yet, and no move of the user's either.
-    const bool framed = !frame.isNull() && frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 &&
-                        frame.bottom() >= 0;
+    const bool framed =
+        !frame.isNull() && frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0;
     const bool correct = framed && FForm.windowState() == Qt::WindowNoState && StillAsPlaced();
     if (!correct && !lastChance)
       return;
@@ -130,7 +168,7 @@ void ReadCompanyWebAddress() {
 void RestoreFormPlacement(QWidget& form, bool readVisible, bool readSize) {
   TRegistryIniFile store(AppRegistryKey());
   const std::string section = SectionOf(form);
-  const QRect bounds = OuterBounds(form);
+  const QRect bounds = OuterPixelBounds(form);
 
   std::int32_t left = store.ReadInteger(section, "Left", bounds.left());
   std::int32_t top = store.ReadInteger(section, "Top", bounds.top());
@@ -138,30 +176,32 @@ void RestoreFormPlacement(QWidget& form, bool readVisible, bool readSize) {
   if (readSize) {
     size.setWidth(store.ReadInteger(section, "Width", bounds.width()));
     size.setHeight(store.ReadInteger(section, "Height", bounds.height()));
-    // A damaged value must not ask for a window of billions of pixels: no window needs more than the desktop.
-    size = size.boundedTo(QGuiApplication::primaryScreen()->virtualSize()).expandedTo(QSize(0, 0));
   }
   const bool visible = readVisible && store.ReadBool(section, "Visible", false);
 
-  // Only the primary screen counts, so a window left on a monitor that is gone comes back into view; its size
-  // is kept even when it is larger than the screen.
-  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-  if (left < 0)
-    left = 0;
-  if (left > screen.width() - 100)
-    left = screen.width() - 200;
-  if (top < 0)
-    top = 0;
-  if (top > screen.height() - 100)
-    top = screen.height() - 200;
+  // The edges are pulled back onto the screen that shows the stored corner, or the primary one; the window is
+  // never larger than that screen, which also keeps a damaged value from asking for billions of pixels.
+  QScreen& screen = ScreenAt(QPoint(left, top));
+  const QRect area = PixelBounds(screen);
+  size = size.boundedTo(area.size()).expandedTo(QSize(0, 0));
+  if (left < area.left())
+    left = area.left();
+  if (left > area.right() + 1 - 100)
+    left = area.right() + 1 - 200;
+  if (top < area.top())
+    top = area.top();
+  if (top > area.bottom() + 1 - 100)
+    top = area.bottom() + 1 - 200;
 
-  form.move(left, top);
+  const QPoint position = FromScreenPixels(QPoint(left, top), screen);
+  const QSize outerSize = (QSizeF(size) / screen.devicePixelRatio()).toSize();
+  form.move(position);
   if (readSize)
-    form.resize(size.shrunkBy(FrameMargins(form)));
+    form.resize(outerSize.shrunkBy(FrameMargins(form)));
   if (!form.isVisible() && FrameMargins(form).isNull()) {
     // A size the store left as it was is the window's own client size, which the frame does not change.
     const bool sizeRestored = readSize && size != bounds.size();
-    new TFramedPlacement(form, QPoint(left, top), sizeRestored ? std::optional(size) : std::nullopt);
+    new TFramedPlacement(form, position, sizeRestored ? std::optional(outerSize) : std::nullopt);
   }
   if (readVisible)
     form.setVisible(visible);
@@ -183,13 +223,20 @@ void RestoreFormPlacement(QWidget& form, bool readVisible, bool readSize) {
 void SaveFormPlacement(QWidget& form) {
   TRegistryIniFile store(AppRegistryKey());
   const std::string section = SectionOf(form);
-  const QRect bounds = OuterBounds(form);
+  const QRect bounds = OuterPixelBounds(form);
   store.WriteInteger(section, "Left", bounds.left());
   store.WriteInteger(section, "Top", bounds.top());
   store.WriteInteger(section, "Width", bounds.width());
   store.WriteInteger(section, "Height", bounds.height());
   store.WriteBool(section, "Visible", form.isVisible());
   store.WriteInteger(section, "WinState", StateNumber(form));
+}
+
+QStringList CommandLineArguments(int argc, const char* const* argv) {
+  QStringList arguments;
+  for (int index = 0; index < argc; ++index)
+    arguments << FileNameToCarriedText(argv[index]);
+  return arguments;
 }
 
 std::string CommandLineFileName(const QStringList& arguments) {

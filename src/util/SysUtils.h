@@ -20,14 +20,20 @@ extern std::string CompanyWebAddress;
 // is none or it is not text. Works before the application object exists and creates nothing in the store.
 void ReadCompanyWebAddress();
 
-// Restores the window's outer position (pulled back onto the primary screen), and as asked its outer size and
-// visibility, then its state, from the sub-key named after the window's objectName under AppRegistryKey().
-// Missing values leave the window as it is. Raises ERegistryException for a value that is not text.
+// Restores the window's outer position (pulled back onto the screen it names, or the primary one), and as
+// asked its outer size (at most that screen's) and visibility, then its state, from the sub-key named after
+// the window's objectName under AppRegistryKey(). Positions and sizes are stored in the screen's own pixels,
+// so they mean the same at every scale. Missing values leave the window as it is. Raises ERegistryException
+// for a value that is not text.
 void RestoreFormPlacement(QWidget& form, bool readVisible, bool readSize);
 
 // Writes all six placement values: Left, Top, Width, Height, Visible ("1"/"0") and WinState (0 normal,
 // 1 minimised, 2 maximised). Raises ERegistryException when they cannot be stored.
 void SaveFormPlacement(QWidget& form);
+
+// The program's arguments as text that keeps every byte (FileNameToCarriedText): a file name need not be valid
+// UTF-8, and the application object's own list would replace what is not.
+QStringList CommandLineArguments(int argc, const char* const* argv);
 
 // CommandLinePath of the arguments after the program's own name (the first one) and the current folder.
 std::string CommandLineFileName(const QStringList& arguments);

@@ -8,19 +8,24 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
+#include <unistd.h>
 
 using testing::_;
 using testing::Return;
 
 namespace {
+
+constexpr int kOpenerMs = 30000;
 
 class CommandSurface : public TFormTest {
 public:
@@ -84,6 +89,9 @@ TEST_F(CommandSurface, ActionsAndMenusReadLikeTheDesign) {
       {"ColorSelect1", "Select &Background Color...", "", "Color Select", true},
       {"SearchFind", "&Find", "Ctrl+F", "Find", true},
       {"SearchReplace", "&Replace", "", "Replace", true},
+      {"SearchFindNext", "Find &Next", "F3", "Find Next", true},
+      {"SearchFindPrevious", "Find Pre&vious", "Shift+F3", "Find Previous", true},
+      {"SearchGotoLine", "&Go to Line...", "Ctrl+G", "Go to Line", true},
   };
   const QList<QAction*> windowActions = FForm->actions();
   ASSERT_EQ(windowActions.size(), std::size(actions));
@@ -102,9 +110,11 @@ TEST_F(CommandSurface, ActionsAndMenusReadLikeTheDesign) {
   const std::vector<std::vector<QString>> menus = {
       {"&File", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As..", "-", "Print Set&up...", "&Print\tCtrl+P", "-",
        "E&xit"},
-      {"&Search", "&Find\tCtrl+F", "&Replace"},
+      {"&Search", "&Find\tCtrl+F", "&Replace", "Find &Next\tF3", "Find Pre&vious\tShift+F3",
+       "&Go to Line...\tCtrl+G"},
       {"&View", "&Line Count", "Line &Numbers"},
-      {"&Edit", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "-", "Select &All\tCtrl+A", "&Undo\tCtrl+Z"},
+      {"&Edit", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "-", "Select &All\tCtrl+A",
+       "&Undo\tCtrl+Z"},
       {"&Help", "Select &Background Color...", "&Browse Web Site"},
   };
   const QList<QAction*> bar = FForm->menuBar()->actions();
@@ -143,8 +153,9 @@ TEST_F(CommandSurface, ToolBarShowsSevenImagesWithTheirShortHints) {
     EXPECT_FALSE(action->icon().pixmap(16, 16).isNull()) << action->objectName().toStdString();
     shown << button->objectName() + ":" + action->toolTip();
   }
-  EXPECT_EQ(shown, (QStringList{"ToolButton8:Start new file", "OpenButton:Open", "SaveButton:Save current file",
-                                "-", "ToolButton2:Cut", "ToolButton3:Copy", "ToolButton4:Paste"}));
+  EXPECT_EQ(shown,
+            (QStringList{"ToolButton8:Start new file", "OpenButton:Open", "SaveButton:Save current file", "-",
+                         "ToolButton2:Cut", "ToolButton3:Copy", "ToolButton4:Paste"}));
 }
 
 TEST_F(CommandSurface, ImageListsHoldTheProjectsOwnArt) {
@@ -191,7 +202,8 @@ TEST_P(CommandSurfaceKeys, GoToTheWindowFirstAndThenToTheEditor) {
   Settle();
   QStringList ran;
   for (QAction* action : FForm->actions())
-    QObject::connect(action, &QAction::triggered, FForm.get(), [&ran, action] { ran << action->objectName(); });
+    QObject::connect(action, &QAction::triggered, FForm.get(),
+                     [&ran, action] { ran << action->objectName(); });
 
   QTest::keyClick(&Editor(), c.key, c.modifiers);
   Settle();
@@ -380,42 +392,82 @@ TEST_F(CommandSurface, BackgroundColourDialogStartsAtTheLastAcceptedColour) {
   EXPECT_EQ(Editor().Color(), chosen) << "cancelled again";
 }
 
-// Records the addresses the desktop is asked to open, instead of opening them.
-class TUrlRecorder : public QObject {
-  Q_OBJECT
-
+// The desktop's opener, replaced on the PATH by a script in the test's folder that notes the address it is
+// given and ends with `status`; with no status there is no opener at all.
+class TFakeOpener {
 public:
-  TUrlRecorder() {
-    for (const char* scheme : {"http", "https", "file", "mailto"})
-      QDesktopServices::setUrlHandler(scheme, this, "Open");
+  TFakeOpener(const std::filesystem::path& folder, std::optional<int> status)
+      : FBin(folder / "bin"), FLog(folder / "opened"), FOldPath(qgetenv("PATH")) {
+    std::filesystem::remove_all(FBin);
+    std::filesystem::remove(FLog);
+    std::filesystem::create_directories(FBin);
+    if (status) {
+      const std::filesystem::path script = FBin / "xdg-open";
+      std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >>'" << FLog.string() << "'\nexit "
+                            << *status << "\n";
+      std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    }
+    // The script needs no PATH: its shell is named in full and printf is the shell's own.
+    qputenv("PATH", QByteArray::fromStdString(FBin.string()));
   }
-  ~TUrlRecorder() override {
-    for (const char* scheme : {"http", "https", "file", "mailto"})
-      QDesktopServices::unsetUrlHandler(scheme);
+  ~TFakeOpener() { qputenv("PATH", FOldPath); }
+
+  std::string Opened() const {
+    std::ifstream log(FLog);
+    std::string line;
+    std::getline(log, line);
+    return line;
   }
 
-  QStringList Opened;
+  // True while an opener started by this process has not yet been collected, which is when the program
+  // learns how it ended.
+  static bool Running() {
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("/proc")) {
+      std::ifstream stat(entry.path() / "stat");
+      std::string pid, name, state;
+      long parent = 0;
+      if (stat >> pid >> name >> state >> parent && name == "(xdg-open)" && parent == ::getpid())
+        return true;
+    }
+    return false;
+  }
 
-public slots:
-  void Open(const QUrl& url) { Opened << url.toString(); }
+private:
+  std::filesystem::path FBin;
+  std::filesystem::path FLog;
+  QByteArray FOldPath;
 };
 
-TEST_F(CommandSurface, BrowseWebSiteOpensOnlyWebAddresses) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"https://www.maltrice.com/", "https://www.maltrice.com/"},
-      {"www.maltrice.com", "http://www.maltrice.com"},
-      {"file:///bin/sh", ""},
-      {"/usr/bin/env", ""},
-      {"mailto:a@b.c", ""},
+TEST_F(CommandSurface, BrowseWebSiteOpensOnlyWebAddressesAndSaysWhenTheDesktopCannot) {
+  const struct {
+    const char* Address;
+    std::optional<int> Status;
+    const char* Opened;
+    const char* Error;
+  } cases[] = {
+      {"https://www.maltrice.com/", 0, "https://www.maltrice.com/", nullptr},
+      {"www.maltrice.com", 0, "http://www.maltrice.com", nullptr},
+      {"file:///bin/sh", 0, "", nullptr},
+      {"/usr/bin/env", 0, "", nullptr},
+      {"mailto:a@b.c", 0, "", nullptr},
+      {"https://www.maltrice.com/", 3, "https://www.maltrice.com/",
+       "The desktop could not open https://www.maltrice.com/ in a web browser."},
+      {"www.maltrice.com", std::nullopt, "", "The desktop could not open www.maltrice.com in a web browser."},
   };
-  for (const auto& [address, opened] : cases) {
-    SCOPED_TRACE(address);
-    CompanyWebAddress = address;
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(testing::Message() << sample.Address << " " << sample.Status.value_or(-1));
+    CompanyWebAddress = sample.Address;
     MakeForm();
-    TUrlRecorder recorder;
+    const TFakeOpener opener(FFolder, sample.Status);
+    bool errorShown = false;
+    if (sample.Error != nullptr)
+      EXPECT_CALL(*FDialogs, ShowError(FForm.get(), sample.Error)).WillOnce([&] { errorShown = true; });
     ASSERT_TRUE(Enabled("BrowseURL1"));
     FForm->Action("BrowseURL1")->trigger();
-    EXPECT_EQ(recorder.Opened.join(","), opened);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !TFakeOpener::Running() && (sample.Error == nullptr || errorShown); }, kOpenerMs));
+    EXPECT_EQ(opener.Opened(), sample.Opened);
+    testing::Mock::VerifyAndClearExpectations(FDialogs);
   }
   CompanyWebAddress.clear();
   MakeForm();
@@ -438,5 +490,3 @@ TEST_F(CommandSurface, GutterClickRemovesPlainMarksAndKeepsBookmarks) {
 }
 
 } // namespace
-
-#include "CommandSurfaceTest.moc"

@@ -1,8 +1,8 @@
 // Print and Print Setup as a user meets them: printing to PDF files chosen through a scripted printer setup,
-// one job at a time, no printer at all, and Ctrl+P through the machine's own print system.
-#include "CupsPdfQueue.h"
+// one job at a time, no printer at all, and Ctrl+P through a print server of the test's own.
 #include "FormTest.h"
 #include "PdfTools.h"
+#include "PrivatePrintServer.h"
 #include "platform/editor/SynEdit.h"
 
 #include <QAction>
@@ -47,22 +47,30 @@ auto ChoosePdf(const std::string& path, bool accept) {
   });
 }
 
-// The print system's library settles on its print server the first time a process asks for a printer and keeps
-// it, so a case that must find no printer runs alone in a fresh process of this program, pointed at `server`
-// where no scheduler listens: neither the machine's queues nor what ran before it here can give it one.
-constexpr const char* kWithoutPrintServer = "KORVEX_TEST_WITHOUT_PRINT_SERVER";
-constexpr int kOwnProcessMs = 120000;
+// The print system's library settles on its print server the first time a process asks for a printer and
+// keeps it, so a case that prints through a server of its own, or must find none, runs alone in a fresh
+// process of this program whose CUPS_SERVER names that server: neither the machine's queues nor what ran
+// before it here can give it another.
+constexpr const char* kOwnProcess = "KORVEX_TEST_OWN_PROCESS";
+// The folder of the print server the parent started for the case, when it started one.
+constexpr const char* kPrintServerFolder = "KORVEX_TEST_PRINT_SERVER";
+constexpr int kOwnProcessMs = 180000;
 
 // True in that fresh process.
-bool InProcessWithoutPrintServer() {
-  return qEnvironmentVariableIsSet(kWithoutPrintServer);
+bool InOwnProcess() {
+  return qEnvironmentVariableIsSet(kOwnProcess);
 }
 
-// Runs the current test in that fresh process and takes on its outcome.
-void RunInProcessWithoutPrintServer(const std::string& server) {
+std::string PrintServerFolder() {
+  return qEnvironmentVariable(kPrintServerFolder).toStdString();
+}
+
+// Runs the current test in that fresh process, pointed at `socket`, and takes on its outcome.
+void RunInOwnProcess(const std::string& socket, const std::string& serverFolder = {}) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(kWithoutPrintServer, "1");
-  environment.insert("CUPS_SERVER", QString::fromStdString(server));
+  environment.insert(kOwnProcess, "1");
+  environment.insert(kPrintServerFolder, QString::fromStdString(serverFolder));
+  environment.insert("CUPS_SERVER", QString::fromStdString(socket));
   // Nor a default printer named by the user's environment.
   environment.remove("PRINTER");
   environment.remove("LPDEST");
@@ -79,6 +87,19 @@ void RunInProcessWithoutPrintServer(const std::string& server) {
   EXPECT_TRUE(finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
               output.find("[  PASSED  ] 1 test.") != std::string::npos)
       << output;
+}
+
+// Starts a print server of the case's own with `queues`, the first the default printer, and runs the case in
+// its fresh process against it. False in the parent, which is then done.
+bool WithPrivatePrintServer(const std::string& folder, const std::vector<std::string>& queues) {
+  if (InOwnProcess())
+    return true;
+  const TPrivatePrintServer server(folder, queues);
+  if (server.Failure())
+    [&] { GTEST_SKIP() << *server.Failure(); }();
+  else
+    RunInOwnProcess(server.Socket(), folder);
+  return false;
 }
 
 class KorvexFormPrint : public TFormTest {
@@ -161,8 +182,8 @@ TEST_F(KorvexFormPrint, CancelledPrintLeavesNoFileAndTheNextPrintIsWhole) {
 }
 
 TEST_F(KorvexFormPrint, NoPrinterShowsTheErrorAndTheProgramGoesOn) {
-  if (!InProcessWithoutPrintServer()) {
-    RunInProcessWithoutPrintServer(PathOf("no-scheduler.sock"));
+  if (!InOwnProcess()) {
+    RunInOwnProcess(PathOf("no-scheduler.sock"));
     return;
   }
   if (!QPrinterInfo::availablePrinterNames().isEmpty())
@@ -174,14 +195,13 @@ TEST_F(KorvexFormPrint, NoPrinterShowsTheErrorAndTheProgramGoesOn) {
   EXPECT_EQ(std::string(form.Editor().TextBytes()), "xk=v\n");
 }
 
-// The whole way a user prints: Ctrl+P in the window, a job in the print system, a PDF from its PDF printer.
+// The whole way a user prints: Ctrl+P in the window, a job in the print system, a PDF from its printer.
 TEST_F(KorvexFormPrint, CtrlPPrintsThroughThePrintSystemAndPrintSetupChoosesAnotherPrinter) {
-  TCupsPdfQueue first;
-  TCupsPdfQueue second;
-  if (auto failure = SetUpCupsPdfQueue("korvexpdf", true, first))
-    GTEST_SKIP() << *failure;
-  if (auto failure = SetUpCupsPdfQueue("korvexpdfb", false, second))
-    GTEST_SKIP() << *failure;
+  const std::string first = "korvexpdf";
+  const std::string second = "korvexpdfb";
+  if (!WithPrivatePrintServer(PathOf("print-server"), {first, second}))
+    return;
+  const std::string server = PrintServerFolder();
 
   TKorvexForm& form = MakeForm("; the settings\n[section]\n" + NumberedLines(120));
   form.show();
@@ -189,7 +209,7 @@ TEST_F(KorvexFormPrint, CtrlPPrintsThroughThePrintSystemAndPrintSetupChoosesAnot
   form.Editor().setFocus();
   QTest::keyClick(&form.Editor(), Qt::Key_P, Qt::ControlModifier);
 
-  const std::vector<std::string> printed = FinishedPdfs(first);
+  const std::vector<std::string> printed = FinishedPdfs(server, first);
   ASSERT_EQ(printed.size(), 1u);
   std::vector<std::string> expected{";", "the", "settings", "[section]"};
   for (const std::string& word : NumberedWords(120))
@@ -205,29 +225,28 @@ TEST_F(KorvexFormPrint, CtrlPPrintsThroughThePrintSystemAndPrintSetupChoosesAnot
   EXPECT_NEAR(pages[0].Words[0].YMin, 25 * kPointsPerMm, 1.5);
 
   EXPECT_CALL(*FDialogs, PrinterSetup(_, _)).WillOnce(Invoke([&](QWidget*, QPrinter& printer) {
-    EXPECT_EQ(printer.printerName().toLower().toStdString(), first.Name)
-        << "the default printer is the current one";
-    printer.setPrinterName(QString::fromStdString(second.Name));
+    EXPECT_EQ(printer.printerName().toStdString(), first) << "the default printer is the current one";
+    printer.setPrinterName(QString::fromStdString(second));
     return true;
   }));
   Trigger("FilePrintSetup1");
   QTest::keyClick(&form.Editor(), Qt::Key_P, Qt::ControlModifier);
-  const std::vector<std::string> chosen = FinishedPdfs(second);
+  const std::vector<std::string> chosen = FinishedPdfs(server, second);
   ASSERT_EQ(chosen.size(), 1u);
   EXPECT_THAT(PdfWordTexts(chosen[0]), ElementsAreArray(expected));
-  EXPECT_EQ(FinishedPdfs(first).size(), 1u) << "nothing more on the first printer";
+  EXPECT_EQ(FinishedPdfs(server, first).size(), 1u) << "nothing more on the first printer";
 }
 
 // A cancelled job is never handed to the print system: only the job printed after it arrives, whole.
 TEST_F(KorvexFormPrint, CancelledJobNeverReachesThePrintSystem) {
   // The aborted job's engine keeps its spool file open to the end (see TPrintJob::Abort).
   [[maybe_unused]] const TKnownLeaks engineSpoolFile;
-  TCupsPdfQueue queue;
-  if (auto failure = SetUpCupsPdfQueue("korvexpdfc", false, queue))
-    GTEST_SKIP() << *failure;
+  const std::string queue = "korvexpdf";
+  if (!WithPrivatePrintServer(PathOf("print-server"), {queue}))
+    return;
   MakeForm(NumberedLines(200));
   EXPECT_CALL(*FDialogs, PrinterSetup(_, _)).WillOnce(Invoke([&](QWidget*, QPrinter& printer) {
-    printer.setPrinterName(QString::fromStdString(queue.Name));
+    printer.setPrinterName(QString::fromStdString(queue));
     return true;
   }));
   Trigger("FilePrintSetup1");
@@ -235,7 +254,7 @@ TEST_F(KorvexFormPrint, CancelledJobNeverReachesThePrintSystem) {
   Trigger("FilePrint1");
   FDialogs->CancelWork = false;
   Trigger("FilePrint1");
-  const std::vector<std::string> printed = FinishedPdfs(queue);
+  const std::vector<std::string> printed = FinishedPdfs(PrintServerFolder(), queue);
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_THAT(PdfWordTexts(printed[0]), ElementsAreArray(NumberedWords(200)));
 }

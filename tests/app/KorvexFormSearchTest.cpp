@@ -1,10 +1,12 @@
-// Search and replace in the main window, through its actions and the real modeless dialogs, offscreen.
+// Search and replace in the main window, through its actions and the real modeless dialogs, offscreen; Find
+// Next and Find Previous repeating the Find dialog's last request, and Go to Line.
 #include "FormTest.h"
 #include "QtTestSupport.h"
 #include "platform/editor/SynEdit.h"
 #include "platform/forms/FindDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +17,8 @@
 #include <gtest/gtest.h>
 
 using Sci = QsciScintillaBase;
+using testing::_;
+using testing::Return;
 
 namespace {
 
@@ -170,6 +174,112 @@ TEST_F(KorvexFormSearch, NothingFoundChangesNothing) {
   EXPECT_EQ(Selected(), "1-2");
   EXPECT_FALSE(FForm->Modified());
   EXPECT_TRUE(FForm->ReplaceDialog().isVisible());
+}
+
+// F3, Shift+F3 and Ctrl+G as a user presses them: in the shown, active window, with the editor focused, where
+// the window's shortcuts work.
+class KorvexFormKeys : public KorvexFormSearch {
+protected:
+  void SetUp() override {
+    KorvexFormSearch::SetUp();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    Editor().setFocus();
+    QCoreApplication::processEvents();
+  }
+
+  void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(&Editor(), key, modifiers);
+    QCoreApplication::processEvents();
+  }
+  // The user closes the Find dialog and is back in the window, in the editor.
+  void CloseFindDialog() {
+    FForm->FindDialog().hide();
+    FForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == FForm.get(); }, 10000));
+    Editor().setFocus();
+  }
+  long Caret() { return Editor().SendScintilla(Sci::SCI_GETCURRENTPOS); }
+  long CaretLine() { return Editor().SendScintilla(Sci::SCI_LINEFROMPOSITION, Caret()); }
+  long FirstShownLine() { return Editor().SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE); }
+  long ShownLines() { return Editor().SendScintilla(Sci::SCI_LINESONSCREEN); }
+};
+
+TEST_F(KorvexFormKeys, FindNextWithoutAnEarlierRequestOpensTheFindDialog) {
+  SetText("key=1\n");
+  for (const auto modifiers :
+       {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+    CloseFindDialog();
+    Press(Qt::Key_F3, modifiers);
+    EXPECT_TRUE(FForm->FindDialog().isVisible());
+    EXPECT_EQ(Selected(), "0-0");
+  }
+}
+
+TEST_F(KorvexFormKeys, FindNextAndPreviousRepeatTheLastRequestWithoutTheDialog) {
+  //       0         1         2         3
+  //       0123456 7890123456 78901 234567890
+  SetText("my_key\nKey=1 key\n[key]\nkeys=2\n");
+  FForm->Action("SearchFind")->trigger();
+  TFindDialog& find = FForm->FindDialog();
+  find.SetFindText("KEY");
+  Check(find, "WholeWordCheck");
+  Click(find, "FindNextButton");
+  EXPECT_EQ(Selected(), "7-10");
+  // Typed but not asked for: the repeated request is the one the dialog made.
+  find.SetFindText("keys");
+  CloseFindDialog();
+
+  Press(Qt::Key_F3);
+  EXPECT_EQ(Selected(), "13-16");
+  Press(Qt::Key_F3);
+  EXPECT_EQ(Selected(), "18-21");
+  Press(Qt::Key_F3);
+  EXPECT_EQ(Selected(), "18-21") << "keys is no whole word, and the search does not wrap";
+  Press(Qt::Key_F3, Qt::ShiftModifier);
+  EXPECT_EQ(Selected(), "18-21") << "reversing finds the same hit again";
+  Press(Qt::Key_F3, Qt::ShiftModifier);
+  EXPECT_EQ(Selected(), "13-16");
+  Press(Qt::Key_F3, Qt::ShiftModifier);
+  Press(Qt::Key_F3, Qt::ShiftModifier);
+  EXPECT_EQ(Selected(), "7-10") << "my_key is no whole word";
+  EXPECT_FALSE(find.isVisible());
+  EXPECT_EQ(Editor().TextBytes(), "my_key\nKey=1 key\n[key]\nkeys=2\n");
+}
+
+TEST_F(KorvexFormKeys, GoToLineMovesTheCaretToTheLineStartInTheMiddleOfTheView) {
+  std::string text;
+  for (int line = 1; line <= 1000; ++line)
+    text += (line > 1 ? "\n" : "") + std::string(line % 7, ' ') + "key" + std::to_string(line) + "=value";
+  SetText(text);
+  Editor().SendScintilla(Sci::SCI_GOTOLINE, 9L);
+  const long shown = ShownLines();
+  ASSERT_GT(shown, 4) << "the view shows some lines";
+
+  // The dialog starts at the caret's line and offers every line of the document.
+  EXPECT_CALL(*FDialogs, AskLineNumber(_, 10, 1000)).WillOnce(Return(500));
+  Press(Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(CaretLine(), 499);
+  EXPECT_EQ(Caret(), Editor().SendScintilla(Sci::SCI_POSITIONFROMLINE, 499L)) << "at the line's start";
+  EXPECT_EQ(FirstShownLine(), 499 - (shown - 1) / 2);
+
+  const long caret = Caret();
+  const long firstShown = FirstShownLine();
+  EXPECT_CALL(*FDialogs, AskLineNumber(_, 500, 1000)).WillOnce(Return(std::nullopt));
+  Press(Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(Caret(), caret) << "a cancelled dialog moves nothing";
+  EXPECT_EQ(FirstShownLine(), firstShown);
+
+  EXPECT_CALL(*FDialogs, AskLineNumber(_, 500, 1000)).WillOnce(Return(1));
+  Press(Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(Caret(), 0);
+  EXPECT_EQ(FirstShownLine(), 0) << "the first line cannot go further down than the top";
+  EXPECT_EQ(Editor().TextBytes(), text);
+}
+
+TEST_F(KorvexFormKeys, GoToLineInAnEmptyDocumentOffersItsOneLine) {
+  EXPECT_CALL(*FDialogs, AskLineNumber(_, 1, 1)).WillOnce(Return(1));
+  Press(Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(Caret(), 0);
 }
 
 struct TOptionsCase {

@@ -1,5 +1,7 @@
 // The editor itself, started again and again under a real window manager on its own virtual display: the
-// window must come back exactly where and as large as it was left, and a move the user makes must stay.
+// window must come back exactly where and as large as it was left, at every scale, and a move the user makes
+// must stay.
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -8,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -22,9 +25,19 @@ QT_END_NAMESPACE
 
 namespace {
 
-// Long enough for the window manager to frame and place the window, and for the editor to correct for the
-// frame, also while the rest of the suite runs beside this test.
-constexpr unsigned long kSettleMs = 3000;
+// Generous: the window manager and the editor share the machine with the rest of the suite.
+constexpr int kWaitMs = 30000;
+
+// Polls `condition` until it holds or the limit passes; gives its last answer.
+bool WaitUntil(const std::function<bool()>& condition) {
+  const QDeadlineTimer deadline(kWaitMs);
+  while (!condition()) {
+    if (deadline.hasExpired())
+      return false;
+    QThread::msleep(50);
+  }
+  return true;
+}
 
 class WindowManagerPlacement : public testing::Test {
 protected:
@@ -44,9 +57,7 @@ protected:
     const QString ready = FHome.filePath("wm-ready");
     FWindowManager.setProcessEnvironment(Environment());
     FWindowManager.start(openbox, {"--startup", "/usr/bin/touch " + ready});
-    for (int wait = 0; wait < 100 && !QFile::exists(ready); ++wait)
-      QThread::msleep(100);
-    ASSERT_TRUE(QFile::exists(ready)) << "openbox did not start";
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(ready); })) << "openbox did not start";
   }
 
   void TearDown() override {
@@ -58,6 +69,7 @@ protected:
 
   QProcessEnvironment Environment() const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_SCALE_FACTOR", FScale);
     environment.insert("DISPLAY", FDisplay);
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("HOME", FHome.path());
@@ -66,20 +78,14 @@ protected:
     return environment;
   }
 
-  QString Xdotool(const QStringList& arguments) const {
-    QProcess tool;
-    tool.setProcessEnvironment(Environment());
-    tool.start(FXdotool, arguments);
-    tool.waitForFinished(10000);
-    return QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
-  }
+  QString Xdotool(const QStringList& arguments) const { return Tool(FXdotool, arguments); }
 
   // The window's outer bounds as the window manager shows them.
   QRect Placement() const {
     QSettings settings(FHome.filePath("config/Maltrice/korvex.conf"), QSettings::IniFormat);
     settings.beginGroup("KorvexForm");
-    return QRect(settings.value("Left").toInt(), settings.value("Top").toInt(), settings.value("Width").toInt(),
-                 settings.value("Height").toInt());
+    return QRect(settings.value("Left").toInt(), settings.value("Top").toInt(),
+                 settings.value("Width").toInt(), settings.value("Height").toInt());
   }
   void StorePlacement(const QRect& bounds) const {
     QDir().mkpath(FHome.filePath("config/Maltrice"));
@@ -92,17 +98,69 @@ protected:
     settings.setValue("WinState", 0);
   }
 
-  // Starts the editor, lets `whileShown` act on its window, then closes it as the user does (Alt+F4 through
-  // the window manager), so that it stores its placement.
-  void RunEditor(const std::function<void(const QString& window)>& whileShown) {
+  QString Tool(const QString& program, const QStringList& arguments) const {
+    QProcess tool;
+    tool.setProcessEnvironment(Environment());
+    tool.start(program, arguments);
+    tool.waitForFinished(10000);
+    return QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
+  }
+
+  // The window's outer bounds on the screen: the inside as the X server has it, grown by the frame the window
+  // manager announces.
+  QRect Shown(const QString& window) const {
+    QRect inside;
+    for (const QString& line : Tool("xwininfo", {"-id", window}).split('\n')) {
+      const QString name = line.section(':', 0, 0).trimmed();
+      const int value = line.section(':', 1).trimmed().toInt();
+      if (name == "Absolute upper-left X")
+        inside.moveLeft(value);
+      else if (name == "Absolute upper-left Y")
+        inside.moveTop(value);
+      else if (name == "Width")
+        inside.setWidth(value);
+      else if (name == "Height")
+        inside.setHeight(value);
+    }
+    const QStringList extents =
+        Tool("xprop", {"-id", window, "_NET_FRAME_EXTENTS"}).section('=', 1).split(',');
+    if (extents.size() != 4)
+      return inside;
+    return inside.marginsAdded(
+        QMargins(extents[0].toInt(), extents[2].toInt(), extents[1].toInt(), extents[3].toInt()));
+  }
+
+  // Within a few screen pixels on every edge at a scale other than 1: a scaled window's frame and inside are
+  // whole pixels of Qt's scaled coordinates, which round.
+  int Slack() const { return FScale == "1" ? 0 : 2; }
+  bool ShownAt(const QRect& shown, const QRect& expected) const {
+    const int slack = Slack();
+    return std::abs(shown.left() - expected.left()) <= slack &&
+           std::abs(shown.top() - expected.top()) <= slack &&
+           std::abs(shown.right() - expected.right()) <= slack &&
+           std::abs(shown.bottom() - expected.bottom()) <= slack;
+  }
+
+  // Starts the editor and waits until its window is shown at `expected`; lets `whileShown` act on the window,
+  // then closes it as the user does (Alt+F4 through the window manager), so that it stores its placement.
+  void RunEditor(const QRect& expected, const std::function<void(const QString& window)>& whileShown) {
+    RunEditorUntil([&](const QRect& shown) { return ShownAt(shown, expected); }, whileShown);
+  }
+
+  // RunEditor for a window whose place only `placed` can tell.
+  void RunEditorUntil(const std::function<bool(const QRect& shown)>& placed,
+                      const std::function<void(const QString& window)>& whileShown) {
     QProcess editor;
     editor.setProcessEnvironment(Environment());
     editor.start(KORVEX_PROGRAM, {});
     ASSERT_TRUE(editor.waitForStarted(10000));
-    const QString window = Xdotool({"search", "--sync", "--onlyvisible", "--pid", QString::number(editor.processId())})
-                               .section('\n', 0, 0);
+    const QString window =
+        Xdotool({"search", "--sync", "--onlyvisible", "--pid", QString::number(editor.processId())})
+            .section('\n', 0, 0);
     ASSERT_FALSE(window.isEmpty()) << "no window shown";
-    QThread::msleep(kSettleMs);
+    // Placed once the window manager has framed it and the editor has set itself right for the frame.
+    EXPECT_TRUE(WaitUntil([&] { return placed(Shown(window)); }))
+        << "shown at " << testing::PrintToString(Shown(window)) << " at scale " << FScale.toStdString();
     whileShown(window);
     Xdotool({"windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"});
     ASSERT_TRUE(editor.waitForFinished(10000)) << "the editor did not close";
@@ -111,6 +169,7 @@ protected:
   QTemporaryDir FHome;
   QString FXdotool;
   QString FDisplay;
+  QString FScale = "1";
   QProcess FServer;
   QProcess FWindowManager;
 };
@@ -119,22 +178,43 @@ TEST_F(WindowManagerPlacement, RestartsKeepTheWindowExactlyWhereTheUserLeftIt) {
   const QRect stored(140, 110, 620, 480);
   StorePlacement(stored);
   for (int run = 1; run <= 3; ++run) {
-    RunEditor([](const QString&) {});
+    RunEditor(stored, [](const QString&) {});
     EXPECT_EQ(Placement(), stored) << "run " << run;
   }
 
-  // The user's own move, made after the window is framed, is neither undone nor made to drift.
-  QRect moved;
-  RunEditor([&](const QString& window) {
-    Xdotool({"windowmove", "--sync", window, "300", "200"});
-    QThread::msleep(kSettleMs);
-  });
-  moved = Placement();
+  // The user's own move, made after the window is framed, is neither undone nor made to drift. The editor
+  // reads the move before the key that closes it: the X server reports events in the order they happen.
+  RunEditor(stored, [&](const QString& window) { Xdotool({"windowmove", "--sync", window, "300", "200"}); });
+  const QRect moved = Placement();
   EXPECT_NE(moved.topLeft(), stored.topLeft()) << "the move was undone";
   EXPECT_EQ(moved.size(), stored.size());
   for (int run = 1; run <= 2; ++run) {
-    RunEditor([](const QString&) {});
+    RunEditor(moved, [](const QString&) {});
     EXPECT_EQ(Placement(), moved) << "run " << run << " after the move";
+  }
+}
+
+// The same window, in the screen's own pixels, at every scale the desktop may set; a stored window larger
+// than the screen or off every screen starts on it and within it.
+TEST_F(WindowManagerPlacement, TheSameWindowComesBackAtEveryScale) {
+  const QRect screen(0, 0, 1280, 1024);
+  for (const char* scale : {"1", "1.5", "2"}) {
+    FScale = scale;
+    SCOPED_TRACE(testing::Message() << "scale " << scale);
+    const QRect stored(140, 110, 620, 480);
+    StorePlacement(stored);
+    for (int run = 1; run <= 2; ++run) {
+      RunEditor(stored, [](const QString&) {});
+      EXPECT_EQ(Placement(), stored) << "run " << run;
+    }
+
+    const auto onTheScreen = [&](const QRect& bounds) {
+      return screen.intersects(bounds) && bounds.width() <= screen.width() + Slack() &&
+             bounds.height() <= screen.height() + Slack();
+    };
+    StorePlacement(QRect(-300, 5000, 3000, 2500));
+    RunEditorUntil(onTheScreen, [](const QString&) {});
+    EXPECT_TRUE(onTheScreen(Placement())) << testing::PrintToString(Placement());
   }
 }
 

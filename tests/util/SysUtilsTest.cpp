@@ -108,13 +108,13 @@ TEST_F(Placement, EdgesArePulledBackOntoThePrimaryScreen) {
   }
 }
 
-TEST_F(Placement, StoredSizeIsBoundedByTheWholeDesktop) {
-  const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
+TEST_F(Placement, StoredSizeIsBoundedByTheScreen) {
+  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
   Store("Width", "2147483647");
-  Store("Height", QString::number(desktop.height() + 1));
+  Store("Height", QString::number(screen.height() + 1));
   RestoreFormPlacement(FForm, false, true);
-  EXPECT_LE(FForm.width(), desktop.width());
-  EXPECT_LE(FForm.height(), desktop.height());
+  EXPECT_LE(FForm.width(), screen.width());
+  EXPECT_LE(FForm.height(), screen.height());
   EXPECT_GT(FForm.width(), 400) << "a large size that fits is kept";
 }
 
@@ -149,9 +149,10 @@ TEST_F(Placement, VisibilityAndMaximisedStateComeBackAsAsked) {
 }
 
 TEST_F(Placement, ValuesThatAreNotTextFailTheRestore) {
-  const std::pair<QByteArray, const char*> cases[] = {
-      {"abcdef", "Failed to get data for 'Left'"},
-      {"ab", "Invalid data type for 'Left'"},
+  const std::string file = ProgramFile().toStdString();
+  const std::pair<QByteArray, std::string> cases[] = {
+      {"abcdef", "Failed to get data for 'Left' in \"" + file + "\". The value is too large for a number"},
+      {"ab", "Invalid data type for 'Left' in \"" + file + "\""},
   };
   for (const auto& [bytes, message] : cases) {
     Store("Left", bytes);
@@ -188,7 +189,8 @@ TEST_F(Placement, StoreThatCannotBeWrittenFailsTheSaveNotTheRestore) {
         try {
           SaveFormPlacement(FForm);
         } catch (const ERegistryException& error) {
-          EXPECT_EQ(error.Message(), "Failed to create key KorvexForm");
+          EXPECT_EQ(error.Message(), "Failed to create key KorvexForm in \"" + FHome.path().toStdString() +
+                                         "/plain-file/config/Maltrice\". Not a directory");
           throw;
         }
       },
@@ -202,11 +204,31 @@ TEST_F(Placement, StoreThatCannotBeWrittenFailsTheSaveNotTheRestore) {
         try {
           SaveFormPlacement(FForm);
         } catch (const ERegistryException& error) {
-          EXPECT_EQ(error.Message(), "Failed to set data for 'Left'");
+          EXPECT_EQ(error.Message(), "Failed to set data for 'Left' in \"" + ProgramFile().toStdString() +
+                                         "\". Is a directory");
           throw;
         }
       },
       ERegistryException);
+}
+
+TEST_F(Placement, SettingsFileOfAbsurdSizeIsLeftAloneAndTheDefaultsApply) {
+  QByteArray huge = "[KorvexForm]\nLeft=5\nTop=6\n";
+  huge += QByteArray(2 << 20, ';');
+  WriteFile(ProgramFile(), huge);
+  RestoreFormPlacement(FForm, false, true);
+  EXPECT_EQ(FForm.pos(), QPoint(30, 40));
+  try {
+    SaveFormPlacement(FForm);
+    ADD_FAILURE() << "the file was rewritten";
+  } catch (const ERegistryException& error) {
+    EXPECT_EQ(error.Message(),
+              "Failed to set data for 'Left' in \"" + ProgramFile().toStdString() +
+                  "\". The file is larger than a settings file can be, and is left as it is");
+  }
+  QFile file(ProgramFile());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), huge);
 }
 
 TEST_F(Placement, WebAddressComesFromTheMakerKeyWhichReadingNeverCreates) {

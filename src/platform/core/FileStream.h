@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,8 @@ DECLARE_EXCEPTION(EWriteError);
 DECLARE_EXCEPTION(EReadError);
 
 // True only for a regular file (after following links): folders, FIFOs, sockets and devices are not
-// documents.
+// documents. Raises EFOpenError ("Cannot open file "%s". File name too long") for a name longer than the
+// system's limits.
 bool IsExistingFile(const std::string& path);
 
 // The file's whole content, read to its end (a file may hold more than its size says, as /proc files do).
@@ -30,18 +32,22 @@ using TFilePiece = std::function<bool(std::string_view piece, std::uint64_t file
 bool ReadFilePieces(const std::string& path, size_t pieceSize, const TFilePiece& piece);
 
 // Replaces (or creates) the file at `path` with `bytes` so that its previous content is never lost. A link is
-// written through to the file it names, and the file keeps its permissions and owner.
-// Normally the bytes go to an unnamed temporary file beside the target, which is named and renamed over the
-// target only once it is complete and flushed. Where that would break something (the folder may not be written
-// to, the owner could not be kept, the file has other hard links), the file is written in place, but only
-// after its previous content is flushed to a backup copy in BackupFolder(); a failed write puts that content
-// back and deletes the backup, as does a successful one.
-// Raises EFCreateError ("Cannot create file "%s". %s") when the file (or the backup) cannot be created or this
-// user may not write it, EWriteError when writing fails midway (for instance the disk is full): "Stream write
-// error" when the previous file is as it was, or a message naming the backup that holds it when even putting
-// it back failed.
-// The writing is reported to `progress`; when the user cancels it, the file is left as it was (put back from
-// its backup when it was being written in place) and the result is false.
+// written through to the file it names, but only where the system itself would follow it for this user: a
+// link in a shared folder with the sticky bit, made by someone who owns neither it nor the folder, is
+// refused. The file keeps its permissions, owner, extended attributes and access control lists. Normally the
+// bytes go to an unnamed temporary file beside the target, which is named (".~NAME.XXXXXX", cut to fit the
+// system's limit) and renamed over the target only once it is complete and flushed. Where that would break
+// something (the folder may not be written to, the owner or the attributes could not be kept, the file has
+// other hard links), the file is written in place, but only after its previous content is flushed to a backup
+// copy in BackupFolder(); a failed write puts that content back and deletes the backup, as does a successful
+// one. Raises EFCreateError ("Cannot create file "%s". %s", naming the document, or the backup folder when
+// the backup cannot be made there) when the file (or the backup) cannot be created or this user may not write
+// it, EWriteError when writing fails midway (for instance the disk is full): "Stream write error" when the
+// previous file is as it was, or a message naming the backup that holds it when even putting it back failed.
+// The backup and the writing are reported to `progress`. A cancel is honoured until the new content is
+// complete and flushed: the file is then left as it was (put back from its backup when it was being written
+// in place) and the result is false. From there on `progress` is told that the save is finishing. A
+// successful save removes what interrupted saves of the same file left behind.
 bool SaveFileAtomically(const std::string& path, std::string_view bytes, TProgress* progress = nullptr);
 
 // Bytes handed over in pieces, so that a text kept in another form is converted piece by piece as it is
@@ -60,8 +66,31 @@ public:
 bool SaveFileAtomically(const std::string& path, TByteSource& source, TProgress* progress = nullptr);
 
 // Where in-place saves keep their backups: the running program's folder in the user's cache folder
-// ($XDG_CACHE_HOME, else ~/.cache).
+// ($XDG_CACHE_HOME, else ~/.cache). It is made when missing, and used only while it is a folder (not a link)
+// owned by the user and closed to everyone else.
 std::string BackupFolder();
+
+// What a save that was killed midway left behind for a document: the backup of its previous content (the file
+// itself may be half written), or the complete new content under its temporary name (the file itself is as it
+// was before that save).
+struct TInterruptedSave {
+  enum class TKind { PreviousContent, NewContent };
+  TKind Kind;
+  std::string Path;
+};
+
+// The newest such leftover of the file at `path`, if any. Leftovers of a save running now, in this program or
+// another, are not counted, and neither are temporary files owned by another user.
+std::optional<TInterruptedSave> FindInterruptedSave(const std::string& path);
+
+// Puts the content `leftOver` holds into the file at `path`, exactly (the previous content written back in
+// place; the new content renamed over the file, as its save would have), then removes every leftover of that
+// file. Raises EFCreateError when the file cannot be written, EWriteError naming the backup when writing
+// fails.
+void RestoreInterruptedSave(const std::string& path, const TInterruptedSave& leftOver);
+
+// Removes what interrupted saves of the file at `path` left behind.
+void RemoveInterruptedSaves(const std::string& path);
 
 // For tests only: when set, asked before each write into a file saved in place (the new content, and the
 // previous content put back); a non-zero error number makes that write fail with it.

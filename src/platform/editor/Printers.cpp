@@ -1,8 +1,12 @@
 #include "platform/editor/Printers.h"
 
+#include "platform/core/SysError.h"
+
 #include <QFile>
 #include <QPaintEngine>
 #include <QPrinter>
+#include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -74,13 +78,41 @@ TPrintJob::~TPrintJob() {
 }
 
 void TPrintJob::NewPage() {
+  errno = 0;
   if (!FDevice.newPage())
-    throw EPrinter("The printer could not start a new page");
+    Fail("The printer could not start a new page", errno);
 }
 
 void TPrintJob::EndDoc() {
-  if (!FCanvas.end() || FDevice.printerState() == QPrinter::Error)
-    throw EPrinter("The printer could not complete the job");
+  errno = 0;
+  const bool ended = FCanvas.end() && FDevice.printerState() != QPrinter::Error;
+  // The system's reason is only in errno, right after the engine's failed write.
+  const int error = errno;
+  if (!ended || !FileComplete())
+    Fail("The printer could not complete the job", error);
+}
+
+bool TPrintJob::FileComplete() const {
+  const QString name = FDevice.outputFileName();
+  if (name.isEmpty() || FDevice.outputFormat() != QPrinter::PdfFormat)
+    return true;
+  // The PDF engine does not report a write that failed (a full disk): a whole PDF ends with its end marker.
+  QFile file(name);
+  constexpr qint64 kTail = 32;
+  return file.open(QIODevice::ReadOnly) && file.seek(std::max<qint64>(0, file.size() - kTail)) &&
+         file.readAll().contains("%%EOF");
+}
+
+void TPrintJob::Fail(const std::string& message, int error) {
+  const QString file = FDevice.outputFileName();
+  if (file.isEmpty())
+    throw EPrinter(message);
+  if (FCanvas.isActive())
+    Abort();
+  else
+    QFile::remove(file);
+  const std::string reason = error != 0 ? ". " + SysErrorMessage(error) : std::string();
+  throw EPrinter(message + ". Cannot write file \"" + QFile::encodeName(file).toStdString() + "\"" + reason);
 }
 
 void TPrintJob::Abort() {

@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <memory>
+#include <string>
 
 class QPrinter;
 class QString;
@@ -59,6 +60,12 @@ public:
   void Abort();
 
 private:
+  // Whether the file a job printed to holds the whole job; true for a printer.
+  bool FileComplete() const;
+  // Raises EPrinter with `message`; a job printed to a file also names the file and the system's reason
+  // (the error number `error`, when known), and removes what was written of it.
+  [[noreturn]] void Fail(const std::string& message, int error);
+
   TPrinter& FPrinter;
   QPrinter& FDevice;
   QPainter FCanvas;

@@ -1,6 +1,7 @@
 #include "platform/editor/SynEdit.h"
 
 #include "platform/core/AnsiCodePage.h"
+#include "platform/core/FileNameEscape.h"
 #include "platform/core/FileStream.h"
 #include "platform/editor/QtGraphics.h"
 #include "platform/editor/SynEditScrollHint.h"
@@ -61,7 +62,9 @@ QStringList DroppedFiles(const QMimeData* mimeData) {
   for (const QUrl& url : mimeData->urls()) {
     if (!url.isLocalFile())
       return {};
-    files << url.toLocalFile();
+    // The path's bytes, which need not be valid UTF-8, carried as text byte for byte.
+    const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    files << QString::fromStdU16String(EscapeFileName(std::string_view(path.constData(), path.size())));
   }
   return files;
 }

@@ -134,7 +134,8 @@ signals:
   // Edits made while one key, mouse or drop event is handled, by one Undo or Redo, or inside one undo block
   // are reported once, when that is over.
   void OnChange();
-  // Local files dropped on the editor, in the order the desktop reported them.
+  // Local files dropped on the editor, in the order the desktop reported them, as carried text (every byte of
+  // each name kept; see FileNameEscape.h).
   void OnDropFiles(int x, int y, const QStringList& files);
   // A click in the gutter beside an existing line.
   void OnGutterClick(int line);

@@ -1,6 +1,7 @@
 #include "platform/editor/SynEditPainter.h"
 
 #include "platform/core/AnsiCodePage.h"
+#include "platform/core/ColorContrast.h"
 #include "platform/editor/QtGraphics.h"
 #include "platform/editor/SynEdit.h"
 #include "platform/editor/SynHighlighter.h"
@@ -98,15 +99,22 @@ void TSynEditPainter::ApplyStyles() {
                           static_cast<long>(fontStyle.Contains(fsUnderline)));
   };
 
-  setStyle(Sci::STYLE_DEFAULT, fontColor, paper, {});
-  setStyle(kPlainStyle, fontColor, paper, {});
-  setStyle(kUnseenStyle, fontColor, paper, {});
+  // On the editor's own paper, whatever colour the user or the desktop theme gave it, a token colour too
+  // faint to read there is shown readable; a token with a background of its own keeps its pair as it is.
+  const TColor paperShown = static_cast<TColor>(ScintillaColor(paper));
+  const auto onPaper = [&](TColor foreground) {
+    return ReadableColor(static_cast<TColor>(ScintillaColor(foreground)), paperShown);
+  };
+  setStyle(Sci::STYLE_DEFAULT, onPaper(fontColor), paper, {});
+  setStyle(kPlainStyle, onPaper(fontColor), paper, {});
+  setStyle(kUnseenStyle, onPaper(fontColor), paper, {});
   FEditor.SendScintilla(Sci::SCI_STYLESETVISIBLE, static_cast<unsigned long>(kUnseenStyle), 0L);
   FAnyStrikeOut = false;
   const int count = FHighlighter != nullptr ? FHighlighter->AttributeCount() : 0;
   for (int index = 0; index < count; ++index) {
     const TSynHighlighterAttributes& attribute = FHighlighter->Attribute(index);
-    const TColor foreground = Either(attribute.Foreground(), fontColor);
+    const TColor own = Either(attribute.Foreground(), fontColor);
+    const TColor foreground = attribute.Background() == clNone ? onPaper(own) : own;
     setStyle(kFirstAttributeStyle + index, foreground, Either(attribute.Background(), paper),
              attribute.Style());
     const unsigned long indicator = static_cast<unsigned long>(kFirstStrikeIndicator + index);

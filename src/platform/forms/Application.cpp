@@ -1,11 +1,19 @@
 #include "platform/forms/Application.h"
 
-#include <QCoreApplication>
+namespace {
+
+// Kept apart from Qt's application name, which is the window class the desktop entry is matched by.
+QString& Title() {
+  static QString title;
+  return title;
+}
+
+} // namespace
 
 QString ApplicationTitle() {
-  return QCoreApplication::applicationName();
+  return Title();
 }
 
 void SetApplicationTitle(const QString& title) {
-  QCoreApplication::setApplicationName(title);
+  Title() = title;
 }

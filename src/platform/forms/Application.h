@@ -1,4 +1,4 @@
-// The application's title: it names the program to the desktop and titles the standard boxes.
+// The application's title: it titles the standard boxes.
 #pragma once
 
 #include <QString>

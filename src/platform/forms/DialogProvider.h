@@ -40,6 +40,9 @@ public:
   virtual void ShowMessage(QWidget* parent, const std::string& message) = 0;
   // The colour dialog opened at `initial`; the chosen colour, or nothing when it was cancelled.
   virtual std::optional<TColor> SelectColor(QWidget* parent, TColor initial) = 0;
+  // The Go to Line dialog, opened at line `current`: the 1-based line chosen, from 1 to `lineCount`, or
+  // nothing when it was cancelled.
+  virtual std::optional<int> AskLineNumber(QWidget* parent, int current, int lineCount) = 0;
   // How long work (`label` says what it does) shows its progress and is cancelled. Without one the work
   // shows nothing and runs to its end.
   virtual std::unique_ptr<TProgress> StartProgress(QWidget* parent, const QString& label) = 0;

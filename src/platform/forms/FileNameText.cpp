@@ -1,12 +1,15 @@
 #include "platform/forms/FileNameText.h"
 
-#include <QByteArray>
-#include <QFile>
+#include "platform/core/FileNameEscape.h"
 
 QString FileNameToText(std::string_view fileName) {
-  return QFile::decodeName(QByteArray(fileName.data(), static_cast<qsizetype>(fileName.size())));
+  return QString::fromUtf8(fileName.data(), static_cast<qsizetype>(fileName.size()));
+}
+
+QString FileNameToCarriedText(std::string_view fileName) {
+  return QString::fromStdU16String(EscapeFileName(fileName));
 }
 
 std::string TextToFileName(const QString& text) {
-  return QFile::encodeName(text).toStdString();
+  return UnescapeFileName(text.toStdU16String());
 }

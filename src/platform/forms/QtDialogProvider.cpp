@@ -57,6 +57,17 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const TFileDialogSe
   return dialog;
 }
 
+std::unique_ptr<QInputDialog> MakeLineNumberDialog(QWidget* parent, int current, int lineCount) {
+  auto dialog = std::make_unique<QInputDialog>(parent);
+  dialog->setWindowTitle("Go to Line");
+  dialog->setLabelText(QString("Line number (1 - %1):").arg(lineCount));
+  // A number box bounded by the line count: the dialog itself refuses any other input.
+  dialog->setInputMode(QInputDialog::IntInput);
+  dialog->setIntRange(1, lineCount);
+  dialog->setIntValue(current);
+  return dialog;
+}
+
 TModalAnswer TQtDialogProvider::AskYesNoCancel(QWidget* parent, const std::string& message) {
   switch (MakeQuestionBox(parent, message)->exec()) {
   case QMessageBox::Yes:
@@ -101,6 +112,13 @@ std::optional<TColor> TQtDialogProvider::SelectColor(QWidget* parent, TColor ini
     return std::nullopt;
   return RgbColor(static_cast<uint8_t>(chosen.red()), static_cast<uint8_t>(chosen.green()),
                   static_cast<uint8_t>(chosen.blue()));
+}
+
+std::optional<int> TQtDialogProvider::AskLineNumber(QWidget* parent, int current, int lineCount) {
+  const std::unique_ptr<QInputDialog> dialog = MakeLineNumberDialog(parent, current, lineCount);
+  if (dialog->exec() != QDialog::Accepted)
+    return std::nullopt;
+  return dialog->intValue();
 }
 
 std::unique_ptr<TProgress> TQtDialogProvider::StartProgress(QWidget* parent, const QString& label) {

@@ -4,6 +4,7 @@
 #include "platform/forms/DialogProvider.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 #include <memory>
@@ -17,6 +18,7 @@ public:
   void ShowError(QWidget* parent, const std::string& message) override;
   void ShowMessage(QWidget* parent, const std::string& message) override;
   std::optional<TColor> SelectColor(QWidget* parent, TColor initial) override;
+  std::optional<int> AskLineNumber(QWidget* parent, int current, int lineCount) override;
   std::unique_ptr<TProgress> StartProgress(QWidget* parent, const QString& label) override;
 };
 
@@ -26,3 +28,4 @@ std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* parent, const std::string&
 std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent, const std::string& message);
 std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const TFileDialogSetup& setup,
                                             QFileDialog::AcceptMode mode);
+std::unique_ptr<QInputDialog> MakeLineNumberDialog(QWidget* parent, int current, int lineCount);

@@ -2,6 +2,7 @@
 #include "platform/forms/RegistryIniFile.h"
 
 #include "platform/core/IntegerText.h"
+#include "platform/core/SysError.h"
 
 #include <QByteArray>
 #include <QDataStream>
@@ -13,7 +14,11 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -68,11 +73,43 @@ QString ValueName(const TKeyLocation& location, const std::string& ident) {
   return location.Group.isEmpty() ? name : location.Group + '/' + name;
 }
 
+// The program keeps a handful of short values; a file far larger than that is damaged or not the program's,
+// and parsing or rewriting it would stall the start and the end of every run. It is left alone: reads give
+// the defaults, and writes fail saying why.
+constexpr qint64 kMaxSettingsFileSize = 1 << 20;
+
+bool Oversized(const QString& fileName) {
+  return QFileInfo(fileName).size() > kMaxSettingsFileSize;
+}
+
+std::string LocalText(const QString& text) {
+  return text.toLocal8Bit().toStdString();
+}
+
+// `what` for the value `ident`, then the file it lives in, then why it failed when there is more to say.
+[[noreturn]] void RaiseValueError(const std::string& what, const std::string& ident, const QString& fileName,
+                                  const std::string& reason = "") {
+  throw ERegistryException(what + " '" + ident + "' in \"" + LocalText(fileName) + "\"" +
+                           (reason.empty() ? std::string() : ". " + reason));
+}
+
+// Why the settings file could not be written, as the system tells it.
+std::string WriteFailure(const QString& fileName) {
+  const QByteArray path = QFile::encodeName(fileName);
+  const int file = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (file < 0)
+    return SysErrorMessage(errno);
+  ::close(file);
+  if (::access(QFile::encodeName(QFileInfo(fileName).absolutePath()).constData(), W_OK) != 0)
+    return SysErrorMessage(errno);
+  return "The file could not be written";
+}
+
 // Nothing when the value is missing. The INI reader takes what it can from a damaged file and skips the rest;
 // a file it cannot open has no values. Its status is not consulted: QSettings caches parsed files across
 // instances, so a second reader of the same damaged file would not see the error again.
 std::optional<QVariant> StoredValue(const TKeyLocation& location, const std::string& ident) {
-  if (location.FileName.isEmpty())
+  if (location.FileName.isEmpty() || Oversized(location.FileName))
     return std::nullopt;
   const QSettings settings(location.FileName, QSettings::IniFormat);
   QVariant value = settings.value(ValueName(location, ident));
@@ -121,15 +158,17 @@ TRegistryIniFile::TRegistryIniFile(const std::string& keyPath) : FKeyPath(SplitK
 
 std::int32_t TRegistryIniFile::ReadInteger(const std::string& section, const std::string& ident,
                                            std::int32_t defaultValue) const {
-  const std::optional<QVariant> value = StoredValue(LocateKey(SectionPath(FKeyPath, section)), ident);
+  const TKeyLocation location = LocateKey(SectionPath(FKeyPath, section));
+  const std::optional<QVariant> value = StoredValue(location, ident);
   if (!value)
     return defaultValue;
   if (const std::optional<std::string> text = StoredText(*value))
     return ParseIntegerText(*text).value_or(defaultValue);
   // A value too large for a 32-bit word cannot even be fetched; a small one has the wrong type.
   if (StoredSize(*value) > 4)
-    throw ERegistryException("Failed to get data for '" + ident + "'");
-  throw ERegistryException("Invalid data type for '" + ident + "'");
+    RaiseValueError("Failed to get data for", ident, location.FileName,
+                    "The value is too large for a number");
+  RaiseValueError("Invalid data type for", ident, location.FileName);
 }
 
 bool TRegistryIniFile::ReadBool(const std::string& section, const std::string& ident,
@@ -139,12 +178,13 @@ bool TRegistryIniFile::ReadBool(const std::string& section, const std::string& i
 
 std::string TRegistryIniFile::ReadString(const std::string& section, const std::string& ident,
                                          const std::string& defaultValue) const {
-  const std::optional<QVariant> value = StoredValue(LocateKey(SectionPath(FKeyPath, section)), ident);
+  const TKeyLocation location = LocateKey(SectionPath(FKeyPath, section));
+  const std::optional<QVariant> value = StoredValue(location, ident);
   if (!value)
     return defaultValue;
   if (std::optional<std::string> text = StoredText(*value))
     return std::move(*text);
-  throw ERegistryException("Invalid data type for '" + ident + "'");
+  RaiseValueError("Invalid data type for", ident, location.FileName);
 }
 
 void TRegistryIniFile::WriteInteger(const std::string& section, const std::string& ident,
@@ -160,13 +200,23 @@ void TRegistryIniFile::WriteString(const std::string& section, const std::string
                                    const std::string& value) {
   const std::vector<std::string> path = SectionPath(FKeyPath, section);
   const TKeyLocation location = LocateKey(path);
-  if (location.FileName.isEmpty() || !QDir().mkpath(QFileInfo(location.FileName).absolutePath()))
-    throw ERegistryException("Failed to create key " + (path.empty() ? section : path.back()));
+  const std::string key = path.empty() ? section : path.back();
+  if (location.FileName.isEmpty())
+    throw ERegistryException("Failed to create key " + key);
+  const QString folder = QFileInfo(location.FileName).absolutePath();
+  std::error_code error;
+  std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+  if (error)
+    throw ERegistryException("Failed to create key " + key + " in \"" + LocalText(folder) + "\". " +
+                             SysErrorMessage(error.value()));
+  if (Oversized(location.FileName))
+    RaiseValueError("Failed to set data for", ident, location.FileName,
+                    "The file is larger than a settings file can be, and is left as it is");
 
   QSettings settings(location.FileName, QSettings::IniFormat);
   settings.setValue(ValueName(location, ident), QString::fromLocal8Bit(value));
   settings.sync();
   // A format error only tells that the old file was damaged; QSettings has rewritten it whole.
   if (settings.status() == QSettings::AccessError)
-    throw ERegistryException("Failed to set data for '" + ident + "'");
+    RaiseValueError("Failed to set data for", ident, location.FileName, WriteFailure(location.FileName));
 }

@@ -15,8 +15,9 @@ DECLARE_EXCEPTION(ERegistryException);
 // identifier is a value name. The configuration folder is looked up on every access, never cached.
 //
 // Every value is stored as text; reading an integer takes the text by ParseIntegerText. A damaged or
-// unreadable file never makes a read fail: what cannot be read from it gives the default. A stored value that
-// is not text (a byte array, a serialised variant) does make the read fail.
+// unreadable file never makes a read fail: what cannot be read from it gives the default, as does every value
+// of a file over a megabyte, which is neither parsed nor rewritten. A stored value that is not text (a byte
+// array, a serialised variant) does make the read fail, with an error naming the value and its file.
 class TRegistryIniFile {
 public:
   // Creates the key's file when missing; a key that cannot be created is reported by the first write.
@@ -28,8 +29,9 @@ public:
   std::string ReadString(const std::string& section, const std::string& ident,
                          const std::string& defaultValue) const;
 
-  // Writes go to disk at once. They raise ERegistryException: "Failed to create key %s" when the section's
-  // file cannot be placed, "Failed to set data for '%s'" when the file cannot be written.
+  // Writes go to disk at once. They raise ERegistryException: "Failed to create key %s in "<folder>".
+  // <reason>" when the section's file cannot be placed, "Failed to set data for '%s' in "<file>". <reason>"
+  // when the file cannot be written or is over a megabyte.
   void WriteInteger(const std::string& section, const std::string& ident, std::int32_t value);
   void WriteBool(const std::string& section, const std::string& ident, bool value);
   void WriteString(const std::string& section, const std::string& ident, const std::string& value);

@@ -1,5 +1,6 @@
 #include "platform/core/FileStream.h"
 #include "FileContent.h"
+#include "KilledSave.h"
 
 #include <chrono>
 #include <csignal>
@@ -12,8 +13,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -61,8 +65,12 @@ protected:
   static int InChild(TUser user, const std::function<int()>& body) {
     const pid_t child = ::fork();
     if (child == 0) {
-      if (user == TUser::Ordinary && ::geteuid() == 0 && ::setuid(65534) != 0)
-        ::_exit(100);
+      if (user == TUser::Ordinary && ::geteuid() == 0) {
+        // Backups are kept in a folder of each user's own.
+        ::setenv("XDG_CACHE_HOME", (std::string(std::getenv("XDG_CACHE_HOME")) + "/other-user").c_str(), 1);
+        if (::setuid(65534) != 0)
+          ::_exit(100);
+      }
       ::_exit(body());
     }
     int status = 0;
@@ -95,7 +103,8 @@ protected:
   }
 
   // Saves in a child that is killed after `delay`: whatever the moment, no other outcome may be seen.
-  static void SaveKilledAfter(const std::string& path, const std::string& bytes, std::chrono::microseconds delay) {
+  static void SaveKilledAfter(const std::string& path, const std::string& bytes,
+                              std::chrono::microseconds delay) {
     const pid_t child = ::fork();
     if (child == 0) {
       SaveFileAtomically(path, bytes);
@@ -264,7 +273,8 @@ TEST_F(FileStream, KilledSaveNeverLosesThePreviousContent) {
   const std::string next(3 << 20, 'n');
   for (const bool linked : {false, true}) {
     for (const int delay : {0, 200, 1000, 3000, 8000, 20000, 60000}) {
-      SCOPED_TRACE(testing::Message() << (linked ? "in place" : "replaced") << ", killed after " << delay << " us");
+      SCOPED_TRACE(testing::Message()
+                   << (linked ? "in place" : "replaced") << ", killed after " << delay << " us");
       fs::remove_all(Documents());
       fs::remove_all(FFolder / "cache");
       fs::create_directories(Documents());
@@ -358,10 +368,265 @@ TEST_F(FileStream, ReadsInPiecesToTheEnd) {
   }));
   EXPECT_EQ(read, bytes);
   int pieces = 0;
-  EXPECT_FALSE(ReadFilePieces(PathOf("a.ini"), 4096, [&](std::string_view, std::uint64_t) { return ++pieces < 2; }));
+  EXPECT_FALSE(
+      ReadFilePieces(PathOf("a.ini"), 4096, [&](std::string_view, std::uint64_t) { return ++pieces < 2; }));
   EXPECT_EQ(pieces, 2) << "stops at the piece that says so";
-  EXPECT_THROW(ReadFilePieces(PathOf("missing.ini"), 4096, [](std::string_view, std::uint64_t) { return true; }),
-               EFOpenError);
+  EXPECT_THROW(
+      ReadFilePieces(PathOf("missing.ini"), 4096, [](std::string_view, std::uint64_t) { return true; }),
+      EFOpenError);
+}
+
+} // namespace
+
+namespace {
+
+// Cancels at its `cancelAt`-th step, as a user's click at that moment would; a click that comes once the save
+// has said it is finishing finds no Cancel to press.
+class TCancelAtStep : public TProgress {
+public:
+  explicit TCancelAtStep(int cancelAt) : FCancelAt(cancelAt) {}
+  bool Step(std::uint64_t, std::uint64_t) override {
+    if (FSteps++ != FCancelAt)
+      return true;
+    FClicked = true;
+    FClickOffered = !FFinishing;
+    return !FClickOffered;
+  }
+  void Finishing() override { FFinishing = true; }
+
+  bool Clicked() const { return FClicked; }
+  bool ClickOffered() const { return FClickOffered; }
+  bool Finished() const { return FFinishing; }
+
+private:
+  int FCancelAt;
+  int FSteps = 0;
+  bool FFinishing = false;
+  bool FClicked = false;
+  bool FClickOffered = false;
+};
+
+// A cancel clicked at any step of either way of saving either leaves the file exactly as it was, or was never
+// offered because the new content was already landing.
+TEST_F(FileStream, CancelAtAnyStepLeavesTheFileOldOrWasNotOffered) {
+  const std::string next(9 << 20, 'n');
+  for (const bool linked : {false, true}) {
+    for (int step = 0;; ++step) {
+      SCOPED_TRACE(testing::Message() << (linked ? "in place" : "renamed") << ", cancelled at step " << step);
+      fs::remove_all(Documents());
+      fs::create_directories(Documents());
+      const std::string previous(5 << 20, 'o');
+      const std::string path = linked ? MakeLinkedPair(previous) : PathOf("a.ini");
+      if (!linked)
+        WriteFile(path, previous);
+
+      TCancelAtStep progress(step);
+      const bool saved = SaveFileAtomically(path, next, &progress);
+
+      EXPECT_EQ(saved, !progress.ClickOffered());
+      EXPECT_EQ(FileContent(path), saved ? next : previous);
+      EXPECT_EQ(FilesIn(Documents()), linked ? 2u : 1u);
+      EXPECT_EQ(Backups(), 0u);
+      EXPECT_TRUE(!saved || progress.Finished()) << "the save landed without saying that it was finishing";
+      if (!progress.Clicked())
+        break;
+    }
+  }
+}
+
+TEST_F(FileStream, LinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root, to save as the folder's owner against a link another user made";
+  const fs::path shared = FFolder / "shared";
+  fs::create_directories(shared);
+  ::chmod(shared.c_str(), 01777);
+  const std::string secret = PathOf("secret.ini");
+  WriteFile(secret, "root only");
+  ::chmod(secret.c_str(), 0600);
+  const std::string planted = (shared / "app.ini").string();
+  ASSERT_EQ(InChild(TUser::Ordinary, [&] { return ::symlink(secret.c_str(), planted.c_str()) == 0 ? 0 : 1; }),
+            0);
+
+  try {
+    SaveFileAtomically(planted, "overwritten");
+    ADD_FAILURE() << "the save followed the link";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message(), "Cannot create file \"" + planted +
+                               "\". It is a link that another user made in a shared folder");
+  }
+  EXPECT_EQ(FileContent(secret), "root only");
+  EXPECT_TRUE(fs::is_symlink(planted));
+
+  // The user's own link in the same folder is followed, as the system itself would.
+  const std::string own = (shared / "own.ini").string();
+  fs::create_symlink(secret, own);
+  SaveFileAtomically(own, "new");
+  EXPECT_EQ(FileContent(secret), "new");
+}
+
+// The access list of a file and the extended attributes it carries, as the system reports them.
+std::string AttributesOf(const std::string& path) {
+  std::string text;
+  char note[64] = {};
+  if (const ssize_t size = ::getxattr(path.c_str(), "user.note", note, sizeof note); size >= 0)
+    text = "user.note=" + std::string(note, static_cast<size_t>(size)) + "\n";
+  const std::string list = path + ".acl";
+  if (std::system(("getfacl -cp '" + path + "' > '" + list + "' 2>/dev/null").c_str()) == 0)
+    text += FileContent(list);
+  fs::remove(list);
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return text + "mode=" + std::to_string(info.st_mode & 07777);
+}
+
+TEST_F(FileStream, AccessListsAndExtendedAttributesSurviveBothWaysOfSaving) {
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "in place" : "renamed");
+    fs::remove_all(Documents());
+    fs::create_directories(Documents());
+    const std::string path = linked ? MakeLinkedPair("old") : PathOf("a.ini");
+    if (!linked)
+      WriteFile(path, "old");
+    ::chmod(path.c_str(), 0640);
+    if (::setxattr(path.c_str(), "user.note", "kept", 4, 0) != 0)
+      GTEST_SKIP() << "the temporary folder's file system keeps no extended attributes";
+    if (std::system(("setfacl -m u:nobody:rw '" + path + "'").c_str()) != 0)
+      GTEST_SKIP() << "the temporary folder's file system keeps no access lists";
+    const std::string before = AttributesOf(path);
+    ASSERT_NE(before.find("user:nobody:rw-"), std::string::npos) << before;
+
+    SaveFileAtomically(path, "new");
+
+    EXPECT_EQ(FileContent(path), "new");
+    EXPECT_EQ(AttributesOf(path), before);
+    EXPECT_EQ(InChild(TUser::Ordinary, [&] { return SaveOutcome(path, "by nobody"); }), 0)
+        << "the user the list lets write can still write";
+    EXPECT_EQ(AttributesOf(path), before);
+  }
+}
+
+TEST_F(FileStream, BackupFolderThatIsNotTheUsersOwnIsRefused) {
+  const fs::path backups = fs::path(BackupFolder());
+  const fs::path elsewhere = FFolder / "elsewhere";
+  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+      {"a link to another folder", [&] { fs::create_directory_symlink(elsewhere, backups); }},
+      {"a folder others may enter",
+       [&] {
+         fs::create_directory(backups);
+         ::chmod(backups.c_str(), 0755);
+       }},
+      {"another user's folder",
+       [&] {
+         fs::create_directory(backups);
+         ::chmod(backups.c_str(), 0700);
+         EXPECT_EQ(::chown(backups.c_str(), 65534, 65534), 0);
+       }},
+  };
+  for (const auto& [name, plant] : cases) {
+    SCOPED_TRACE(name);
+    if (std::string_view(name) == "another user's folder" && ::geteuid() != 0)
+      continue; // only root can give a folder away
+    fs::remove_all(backups);
+    fs::remove_all(Documents());
+    fs::create_directories(Documents());
+    fs::create_directories(elsewhere);
+    plant();
+    const std::string path = MakeLinkedPair("previous");
+    try {
+      SaveFileAtomically(path, "new");
+      ADD_FAILURE() << "the backup folder was used";
+    } catch (const EFCreateError& e) {
+      EXPECT_EQ(e.Message(), "Cannot create file \"" + backups.string() +
+                                 "\". The folder for backups is not the user's own, closed to others");
+    }
+    EXPECT_EQ(FileContent(path), "previous");
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    fs::remove_all(backups);
+  }
+}
+
+TEST_F(FileStream, BackupErrorNamesTheBackupFolderAndTheReason) {
+  const std::string path = MakeLinkedPair(std::string(1 << 20, 'p'));
+  const int outcome = InChild(TUser::Same, [&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      SaveFileAtomically(path, "new");
+    } catch (const EFCreateError& e) {
+      return e.Message() == "Cannot create file \"" + BackupFolder() + "\". File too large" ? 0 : 1;
+    }
+    return 2;
+  });
+  EXPECT_EQ(outcome, 0);
+  EXPECT_EQ(FileContent(path), std::string(1 << 20, 'p'));
+}
+
+TEST_F(FileStream, NamesAtTheSystemsLimitSave) {
+  for (const size_t length : {size_t(240), size_t(247), size_t(255)}) {
+    for (const bool linked : {false, true}) {
+      SCOPED_TRACE(testing::Message() << length << " bytes, " << (linked ? "in place" : "renamed"));
+      fs::remove_all(Documents());
+      fs::create_directories(Documents());
+      const std::string path = PathOf(std::string(length - 4, 'n') + ".ini");
+      WriteFile(path, "old");
+      if (linked)
+        fs::create_hard_link(path, PathOf("other.ini"));
+      SaveFileAtomically(path, "new");
+      EXPECT_EQ(FileContent(path), "new");
+      EXPECT_EQ(FilesIn(Documents()), linked ? 2u : 1u);
+      EXPECT_EQ(Backups(), 0u);
+    }
+  }
+}
+
+// An in-place save killed after it wrote the first few megabytes of the new content: half old, half new.
+TEST_F(FileStream, InPlaceSaveKilledMidwayIsOfferedBackAndRestoredExactly) {
+  const std::string previous = std::string(6 << 20, 'o') + "end";
+  const std::string path = MakeLinkedPair(previous);
+  ASSERT_TRUE(SaveKilledAfterFirstPiece(path, std::string(9 << 20, 'n')));
+  ASSERT_NE(FileContent(path), previous);
+
+  const std::optional<TInterruptedSave> found = FindInterruptedSave(path);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Kind, TInterruptedSave::TKind::PreviousContent);
+  RestoreInterruptedSave(path, *found);
+
+  EXPECT_EQ(FileContent(path), previous);
+  EXPECT_TRUE(fs::equivalent(path, PathOf("b.ini")));
+  EXPECT_EQ(Backups(), 0u);
+  EXPECT_FALSE(FindInterruptedSave(path));
+}
+
+TEST_F(FileStream, NewContentLeftUnrenamedIsOfferedBackAndPutInPlace) {
+  const std::string path = PathOf("a.ini");
+  WriteFile(path, "old");
+  WriteFile(PathOf(".~a.ini.Ab3dE9"), "the new content");
+  WriteFile(PathOf(".~a.ini.longer-ending"), "not a temporary file of ours");
+  WriteFile(PathOf(".~b.ini.Ab3dE9"), "another document's");
+
+  const std::optional<TInterruptedSave> found = FindInterruptedSave(path);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Kind, TInterruptedSave::TKind::NewContent);
+  EXPECT_EQ(FileContent(path), "old") << "finding changes nothing";
+  RestoreInterruptedSave(path, *found);
+
+  EXPECT_EQ(FileContent(path), "the new content");
+  EXPECT_FALSE(FindInterruptedSave(path));
+  EXPECT_EQ(FilesIn(Documents()), 3u) << "the files that are not leftovers of this document stay";
+}
+
+TEST_F(FileStream, LeftoversAreNotOfferedWhenAnotherUserMadeThemAndGoOnceASaveSucceeds) {
+  const std::string path = PathOf("a.ini");
+  WriteFile(path, "old");
+  ::chmod(Documents().c_str(), 0777);
+  ASSERT_EQ(InChild(TUser::Ordinary, [&] { return SaveOutcome(PathOf(".~a.ini.Zz9Zz9"), "planted"); }), 0);
+  EXPECT_TRUE(::geteuid() != 0 || !FindInterruptedSave(path)) << "another user's file is no leftover of ours";
+
+  WriteFile(PathOf(".~a.ini.Ab3dE9"), "left over");
+  ASSERT_TRUE(FindInterruptedSave(path));
+  SaveFileAtomically(path, "saved");
+  EXPECT_FALSE(FindInterruptedSave(path));
 }
 
 } // namespace

@@ -8,10 +8,12 @@
 
 #include <QPrinter>
 #include <QTimer>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -300,6 +302,31 @@ TEST_F(SynEditPrint, NoPrinterIsAnErrorAndPrintsNothing) {
   FPrinter.Select(PdfPrinter(PdfPath()));
   FPrint.PrintAll();
   EXPECT_THAT(PdfWordTexts(PdfPath()), ElementsAre("k=v"));
+}
+
+TEST_F(SynEditPrint, FileThatCannotBeWrittenNamesItAndTheReasonAndIsRemoved) {
+  Load(NumberedLines(400));
+  FPrint.AssignEditor(FEditor);
+  // The disk fills up after 8 KiB: the limit is this process's own and is lifted again below.
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit full{8192, old.rlim_max};
+  ::setrlimit(RLIMIT_FSIZE, &full);
+  std::string message;
+  try {
+    FPrint.PrintAll();
+  } catch (const EPrinter& error) {
+    message = error.Message();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldSignal);
+
+  EXPECT_THAT(message, testing::EndsWith(". Cannot write file \"" + PdfPath() + "\". File too large"));
+  EXPECT_FALSE(fs::exists(PdfPath())) << "no partial PDF is left";
+  EXPECT_FALSE(FPrinter.Printing());
+  FPrint.PrintAll();
+  EXPECT_EQ(PdfInfo(PdfPath(), "Pages"), std::to_string(PdfPages(PdfPath()).size()));
 }
 
 TEST_F(SynEditPrint, CopyOfThePrinterKeepsItsSettings) {

@@ -2,6 +2,7 @@
 #include "platform/editor/SynEdit.h"
 #include "QtTestSupport.h"
 #include "highlight/KorvexStyles.h"
+#include "platform/core/ColorContrast.h"
 
 #include <QMimeData>
 #include <QSignalSpy>
@@ -151,6 +152,24 @@ TEST_F(SynEditPainter, BackgroundChangesRepaintEveryStyleWithoutAColourOfItsOwn)
   EXPECT_TRUE(BoldAt(4));
   EXPECT_NE(FEditor.SendScintilla(Sci::SCI_INDICATORALLONFOR, 4L), 0) << "strike-out drawn over the key";
   EXPECT_EQ(FEditor.SendScintilla(Sci::SCI_INDICATORALLONFOR, 0L), 0);
+}
+
+TEST_F(SynEditPainter, EveryTokenOnTheEditorsPaperStaysReadableOnADarkBackground) {
+  //                 0         1         2
+  //                 0123456789012345678901234567
+  SetText(FEditor, "[Sect]\nKey=\"v\" 12\n; note\n");
+  FEditor.SetColor(RgbColor(0x1e, 0x1e, 0x1e));
+  Colourise();
+  for (const long position : {7L, 10L, 11L, 15L, 18L}) {
+    EXPECT_EQ(BackAt(position), 0x1e1e1e);
+    EXPECT_GE(ContrastRatio(static_cast<TColor>(ForeAt(position)), 0x1e1e1e), kReadableContrast)
+        << "at " << position;
+  }
+  const TColor key = static_cast<TColor>(ForeAt(7));
+  EXPECT_GT(ColorRed(key), 0x80) << "keys a lighter red";
+  EXPECT_EQ(ColorGreen(key), ColorBlue(key)) << "of the same hue";
+  EXPECT_EQ(ForeAt(0), 0xFFFFFF) << "section headers keep their own pair";
+  EXPECT_EQ(BackAt(0), 0xFF8000);
 }
 
 TEST_F(SynEditPainter, OnlyTheLongLinesPartThatCanBeScrolledIntoViewIsDrawn) {

@@ -16,6 +16,7 @@ public:
   void ShowError(QWidget*, const std::string& message) override { Errors.push_back(message); }
   void ShowMessage(QWidget*, const std::string&) override {}
   std::optional<TColor> SelectColor(QWidget*, TColor) override { return {}; }
+  std::optional<int> AskLineNumber(QWidget*, int, int) override { return {}; }
   std::unique_ptr<TProgress> StartProgress(QWidget*, const QString&) override { return nullptr; }
 
   std::vector<std::string> Errors;

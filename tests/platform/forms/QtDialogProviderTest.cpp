@@ -3,6 +3,8 @@
 #include "QtTestSupport.h"
 
 #include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -46,6 +48,30 @@ TEST(QtDialogProvider, FileDialogsStartAtTheDocumentAndGiveBackItsBytes) {
     }
   }
   fs::remove_all(folder);
+}
+
+TEST(QtDialogProvider, LineNumberDialogTakesOnlyALineOfTheDocument) {
+  const auto dialog = MakeLineNumberDialog(nullptr, 7, 250);
+  EXPECT_EQ(dialog->windowTitle(), "Go to Line");
+  EXPECT_EQ(dialog->labelText(), "Line number (1 - 250):");
+  EXPECT_EQ(dialog->intValue(), 7);
+  auto* box = dialog->findChild<QSpinBox*>();
+  ASSERT_NE(box, nullptr);
+  // What is typed over the number: only what keeps it a line number of the document stays.
+  const struct {
+    const char* Typed;
+    int Value;
+  } cases[] = {{"120", 120}, {"2x5", 25}, {"-3", 3}, {"999", 99}, {"0", 7}, {"250", 250}};
+  for (const auto& typed : cases) {
+    SCOPED_TRACE(typed.Typed);
+    box->setValue(7);
+    box->selectAll();
+    QTest::keyClicks(box, typed.Typed);
+    box->interpretText();
+    EXPECT_EQ(box->value(), typed.Value);
+    EXPECT_GE(box->value(), 1);
+    EXPECT_LE(box->value(), 250);
+  }
 }
 
 } // namespace

@@ -1,0 +1,19 @@
+// How readable one colour is on another, by the web's accessibility measure: relative luminance and contrast
+// ratio; and the nearest colour of the same hue that is readable. Fixed colours only: theme colours are
+// resolved by whoever paints.
+#pragma once
+
+#include "platform/core/Graphics.h"
+
+// The least contrast ratio at which text counts as readable (the AA level for normal text).
+inline constexpr double kReadableContrast = 4.5;
+
+// 0 for black to 1 for white, as the eye weighs the three primaries.
+double RelativeLuminance(TColor color);
+
+// From 1 (the same luminance) to 21 (black on white); the same whichever colour is the text.
+double ContrastRatio(TColor first, TColor second);
+
+// `text` when it is readable on `background`; otherwise the colour of the same hue and saturation whose
+// lightness is nearest to its own while readable.
+TColor ReadableColor(TColor text, TColor background);

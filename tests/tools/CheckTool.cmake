@@ -1,0 +1,21 @@
+# Runs a tool as a user runs it and checks its exit code and both outputs:
+#   cmake -DCOMMAND=tool;arg... -DCODE=N [-DSTDOUT_FILE=expected] [-DSTDERR_REGEX=regex] -P CheckTool.cmake
+# Without STDOUT_FILE the standard output is to be empty, without STDERR_REGEX the standard error.
+execute_process(COMMAND ${COMMAND} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(expectedOut "")
+if(STDOUT_FILE)
+  file(READ ${STDOUT_FILE} expectedOut)
+endif()
+if(NOT code STREQUAL CODE)
+  message(FATAL_ERROR "exit code ${code}, expected ${CODE}; standard error:\n${err}")
+endif()
+if(NOT out STREQUAL expectedOut)
+  message(FATAL_ERROR "standard output:\n${out}\nexpected:\n${expectedOut}")
+endif()
+if(STDERR_REGEX)
+  if(NOT err MATCHES "${STDERR_REGEX}")
+    message(FATAL_ERROR "standard error:\n${err}\ndoes not match ${STDERR_REGEX}")
+  endif()
+elseif(NOT err STREQUAL "")
+  message(FATAL_ERROR "unexpected standard error:\n${err}")
+endif()
