@@ -37,7 +37,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
-#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -329,16 +328,20 @@ void MeasureCheck(TDocumentFile& file) {
   for (int round = 0; round < FileRounds; ++round) {
     classifies.push_back(Seconds([&] { check.Reset(lines.size()); }));
     problems.push_back(Seconds([&] { file.CheckProblemCount = check.Problems().size(); }));
-    for (const auto& [line, text, times] : {std::tuple{middle, std::string_view("[Window]"), &edits},
-                                            std::tuple{keyLine, std::string_view(typed), &keys}}) {
-      const std::string_view before = lines[line];
-      lines[line] = text;
-      times->push_back(Seconds([&] {
-        check.ReplaceLines(line, 1, 1);
+    const struct {
+      size_t Line;
+      std::string_view Text;
+      std::vector<double>* Times;
+    } changes[] = {{middle, "[Window]", &edits}, {keyLine, typed, &keys}};
+    for (const auto& change : changes) {
+      const std::string_view before = lines[change.Line];
+      lines[change.Line] = change.Text;
+      change.Times->push_back(Seconds([&] {
+        check.ReplaceLines(change.Line, 1, 1);
         check.Problems();
       }));
-      lines[line] = before;
-      check.ReplaceLines(line, 1, 1);
+      lines[change.Line] = before;
+      check.ReplaceLines(change.Line, 1, 1);
       check.Problems();
     }
   }

@@ -5,8 +5,10 @@
 #include "platform/forms/ProgressDialog.h"
 
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPushButton>
 
 namespace {
 
@@ -88,11 +90,7 @@ std::optional<std::string> TQtDialogProvider::SaveFileName(QWidget* parent, cons
 }
 
 bool TQtDialogProvider::PrinterSetup(QWidget* parent, QPrinter& printer) {
-  QPrintDialog dialog(&printer, parent);
-  dialog.setWindowTitle("Print Setup");
-  // The printer and its settings only: every print is of the whole document.
-  dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
-  return dialog.exec() == QDialog::Accepted;
+  return MakePrinterSetupDialog(parent, printer)->exec() == QDialog::Accepted;
 }
 
 void TQtDialogProvider::ShowError(QWidget* parent, const std::string& message) {
@@ -123,4 +121,17 @@ std::optional<int> TQtDialogProvider::AskLineNumber(QWidget* parent, int current
 
 std::unique_ptr<TProgress> TQtDialogProvider::StartProgress(QWidget* parent, const QString& label) {
   return std::make_unique<TProgressDialog>(parent, label);
+}
+
+std::unique_ptr<QPrintDialog> MakePrinterSetupDialog(QWidget* parent, QPrinter& printer) {
+  auto dialog = std::make_unique<QPrintDialog>(&printer, parent);
+  dialog->setWindowTitle("Print Setup");
+  // The printer and its settings only: every print is of the whole document.
+  dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+  // Confirming the set-up prints nothing, so its button must not say it does.
+  for (QDialogButtonBox* buttons : dialog->findChildren<QDialogButtonBox*>()) {
+    if (QPushButton* confirm = buttons->button(QDialogButtonBox::Ok))
+      confirm->setText("OK");
+  }
+  return dialog;
 }

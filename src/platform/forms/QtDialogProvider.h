@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
 
 #include <memory>
 
@@ -29,3 +30,4 @@ std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent, const std::string& me
 std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const TFileDialogSetup& setup,
                                             QFileDialog::AcceptMode mode);
 std::unique_ptr<QInputDialog> MakeLineNumberDialog(QWidget* parent, int current, int lineCount);
+std::unique_ptr<QPrintDialog> MakePrinterSetupDialog(QWidget* parent, QPrinter& printer);

@@ -3,6 +3,8 @@
 #include "QtTestSupport.h"
 
 #include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <filesystem>
@@ -21,8 +23,9 @@ const QString kAccentedText = QString::fromUtf8("café€.ini");
 TEST(QtDialogProvider, MessagesShowFileNamesAsTheFileSystemSpellsThem) {
   EXPECT_EQ(MakeQuestionBox(nullptr, kAccentedName + " not saved.\rSave now?")->text(),
             kAccentedText + " not saved.\rSave now?");
-  EXPECT_EQ(MakeErrorBox(nullptr, "Cannot create file \"/tmp/" + kAccentedName + "\". Permission denied.")->text(),
-            "Cannot create file \"/tmp/" + kAccentedText + "\". Permission denied.");
+  EXPECT_EQ(
+      MakeErrorBox(nullptr, "Cannot create file \"/tmp/" + kAccentedName + "\". Permission denied.")->text(),
+      "Cannot create file \"/tmp/" + kAccentedText + "\". Permission denied.");
 }
 
 TEST(QtDialogProvider, FileDialogsStartAtTheDocumentAndGiveBackItsBytes) {
@@ -35,7 +38,8 @@ TEST(QtDialogProvider, FileDialogsStartAtTheDocumentAndGiveBackItsBytes) {
   for (const auto mode : {QFileDialog::AcceptOpen, QFileDialog::AcceptSave}) {
     for (const std::string& chosen : {existing, missing}) {
       SCOPED_TRACE(chosen);
-      const auto dialog = MakeFileDialog(nullptr, {chosen, folder.string() + "/", "Text Files|*.ini; *.txt"}, mode);
+      const auto dialog =
+          MakeFileDialog(nullptr, {chosen, folder.string() + "/", "Text Files|*.ini; *.txt"}, mode);
       dialog->setOption(QFileDialog::DontUseNativeDialog);
       EXPECT_EQ(dialog->directory().absolutePath().toStdString(), folder.string());
       EXPECT_EQ(dialog->nameFilters(), QStringList{"Text Files (*.ini *.txt)"});
@@ -72,6 +76,20 @@ TEST(QtDialogProvider, LineNumberDialogTakesOnlyALineOfTheDocument) {
     EXPECT_GE(box->value(), 1);
     EXPECT_LE(box->value(), 250);
   }
+}
+
+TEST(QtDialogProvider, PrinterSetupConfirmsWithOkForItPrintsNothing) {
+  QPrinter printer;
+  const auto dialog = MakePrinterSetupDialog(nullptr, printer);
+  EXPECT_EQ(dialog->windowTitle(), "Print Setup");
+  // Shown, without waiting for anyone: showing must not give the button its printing caption back.
+  dialog->show();
+  QStringList captions;
+  for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+    captions << button->text().remove('&');
+  dialog->hide();
+  EXPECT_TRUE(captions.contains("OK")) << captions.join(", ").toStdString();
+  EXPECT_FALSE(captions.contains("Print")) << captions.join(", ").toStdString();
 }
 
 } // namespace
