@@ -26,9 +26,9 @@
 #include <vector>
 
 // The editing engine's interface for building a document away from the view (SCI_CREATELOADER), declared
-// under the engine's own name and layout; QScintilla does not install its declaration. It is implemented inside
-// the engine only, so it must not be local to this file: the compiler would then take every call for a call of
-// a pure method. The same name keeps the sanitizer's check of the object's dynamic type satisfied.
+// under the engine's own name and layout; QScintilla does not install its declaration. It is implemented
+// inside the engine only, so it must not be local to this file: the compiler would then take every call for a
+// call of a pure method. The same name keeps the sanitizer's check of the object's dynamic type satisfied.
 class ILoader {
 public:
   virtual int Release() = 0;
@@ -50,6 +50,9 @@ constexpr int kGutterWidth = 30;
 constexpr int kGutterLeftOffset = 16;
 constexpr int kGutterRightOffset = 2;
 constexpr int kGutterDigitCount = 4;
+
+constexpr unsigned long kBeforeEditNotices =
+    QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
 
 // Local files carried by a drag from the desktop; empty when anything else is dragged.
 QStringList DroppedFiles(const QMimeData* mimeData) {
@@ -319,11 +322,19 @@ TSynEdit::TSynEdit(QWidget* parent) : QsciScintilla(parent) {
   new TSynEditScrollHint(*this);
   new TSynEditDragGuard(*this);
   new TSynEditColumnMouse(*this);
-  new TSynEditScrollRange(*this);
-  // The notices sent before an edit, and the bare notices that it is done: the change is reported once the edit
-  // is over (Reporting).
-  SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE |
-                                                                SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT));
+  FScrollRange = new TSynEditScrollRange(*this);
+  // The caret gone into a part of a long line that is not drawn: that part is drawn now, and the view
+  // follows.
+  connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+    if ((updated & SC_UPDATE_SELECTION) && FPainter.ShowCaretPart(SendScintilla(SCI_GETCURRENTPOS)))
+      SendScintilla(SCI_SCROLLCARET);
+  });
+  // Only the notices sent before an edit: the engine's own screen-reader layer, told of every finished
+  // insertion or deletion, counts the characters from the start of the text up to it, whether anyone listens
+  // or not, and so made a key near the end of a big file cost as much as reading the whole file. The notice
+  // that an edit is done is asked for only where it is needed (HandleModified); otherwise the edit is taken
+  // as done at the next notice or when control comes back to us (FinishEdit).
+  SendScintilla(SCI_SETMODEVENTMASK, kBeforeEditNotices);
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
             HandleModified(position, type, length);
@@ -479,7 +490,16 @@ template <typename THandle> auto TSynEdit::InUndoStep(bool ownStep, THandle&& ha
   });
 }
 
+void TSynEdit::FinishEdit() {
+  if (!FEditAt)
+    return;
+  if (std::exchange(FDoneNoticeAsked, false))
+    SendScintilla(SCI_SETMODEVENTMASK, kBeforeEditNotices);
+  FPainter.TextEdited(*std::exchange(FEditAt, std::nullopt));
+}
+
 void TSynEdit::ReportChange() {
+  FinishEdit();
   if (!FChangePending)
     return;
   FChangePending = false;
@@ -635,8 +655,9 @@ void TSynEdit::ClearPlainMarks(int line) {
 }
 
 void TSynEdit::HandleModified(int position, int type, int length) {
+  FinishEdit();
   if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))
-    return FPainter.TextEdited(position);
+    return;
   FTrailingBlanks.BeforeChange((type & SC_MOD_BEFOREINSERT) != 0, position, length,
                                (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) != 0);
   FBytesValid = false;
@@ -644,6 +665,13 @@ void TSynEdit::HandleModified(int position, int type, int length) {
     FPainter.TextInserting(position, length);
   else
     FPainter.TextDeleting(position, length);
+  FEditAt = position;
+  // The painter styles an edited long line before the engine lays it out, which it does before it returns:
+  // that needs the notice of the edit being done. Its character count costs little beside that layout.
+  if (FPainter.IsLongLineAt(position)) {
+    SendScintilla(SCI_SETMODEVENTMASK, kBeforeEditNotices | SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT);
+    FDoneNoticeAsked = true;
+  }
   FChangePending = true;
   // An edit made from outside any event or block of ours (a command calling the engine directly) is reported
   // as soon as control is back in the event loop.
@@ -781,6 +809,7 @@ void TSynEdit::ReplaceTextSilently(std::string_view text) {
   SendScintilla(SCI_SETEMPTYSELECTION, 0L);
   SendScintilla(SCI_SETFIRSTVISIBLELINE, 0L);
   SendScintilla(SCI_SETXOFFSET, 0L);
+  FScrollRange->Reset();
   emit UndoHistoryCleared();
 }
 
@@ -821,7 +850,8 @@ private:
   };
 
   std::string Text(unsigned int message) const {
-    std::string text(static_cast<size_t>(FEditor.SendScintilla(message, 0UL, static_cast<char*>(nullptr))), '\0');
+    std::string text(static_cast<size_t>(FEditor.SendScintilla(message, 0UL, static_cast<char*>(nullptr))),
+                     '\0');
     FEditor.SendScintilla(message, 0UL, text.data());
     return text;
   }
@@ -854,6 +884,7 @@ void TSynEdit::ShowLoadedDocument(void* document) {
   SendScintilla(SCI_SETEMPTYSELECTION, 0L);
   SendScintilla(SCI_SETFIRSTVISIBLELINE, 0L);
   SendScintilla(SCI_SETXOFFSET, 0L);
+  FScrollRange->Reset();
 }
 
 void TSynEdit::MoveGapsToStart() {

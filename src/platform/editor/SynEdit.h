@@ -13,9 +13,11 @@
 
 #include <QStringList>
 #include <Qsci/qsciscintilla.h>
+#include <optional>
 #include <string>
 
 class TSynEdit;
+class TSynEditScrollRange;
 
 // The editor's lines as the document sees them, with the line-break style they are saved with.
 class TSynEditLines {
@@ -115,7 +117,8 @@ public:
   bool InsertMode() const { return SendScintilla(SCI_GETOVERTYPE) == 0; }
   void SetInsertMode(bool value);
 
-  // The view scrolls right until this many columns of the editor's font are in view, however long the lines.
+  // The view scrolls right over this many columns of the editor's font at least, and further where the caret
+  // goes; the caret stands no further than this beyond a line's end.
   static constexpr long kMaxScrollWidth = 1024;
 
   // How Shift with the movement keys shapes a selection; set by Ctrl+Shift+N, C and L.
@@ -187,14 +190,17 @@ private:
   std::string_view EngineText() const;
   // Runs `edit`; a change it makes is reported when the outermost such call returns.
   template <typename TEdit> auto Reporting(TEdit&& edit);
+  // The engine has made the edit announced last, if any: the painter is told.
+  void FinishEdit();
   void ReportChange();
   // Replaces the text without undo history and without change events.
   void ReplaceTextSilently(std::string_view text);
-  // Shows `document` (a document of the editing engine, built away from the view) in place of the current one,
-  // which is released, as a freshly loaded text: no undo history, no change event, the caret at the start.
+  // Shows `document` (a document of the editing engine, built away from the view) in place of the current
+  // one, which is released, as a freshly loaded text: no undo history, no change event, the caret at the
+  // start.
   void ShowLoadedDocument(void* document);
-  // The engine keeps the text and its styles each in a buffer with one gap, where an edit costs nothing; a load
-  // leaves both gaps at the end, so the first key typed at the caret, at the start, would move the whole
+  // The engine keeps the text and its styles each in a buffer with one gap, where an edit costs nothing; a
+  // load leaves both gaps at the end, so the first key typed at the caret, at the start, would move the whole
   // document twice. One character put at the start and taken away again moves them there as part of the load.
   // The document must not be read-only yet, and nobody is told of the edit.
   void MoveGapsToStart();
@@ -204,6 +210,10 @@ private:
   int FUndoBlockDepth = 0;
   bool FChangePending = false;
   bool FReportQueued = false;
+  // Where the edit announced last takes place, until it is known to be done; whether the engine was asked for
+  // its notice of that.
+  std::optional<long> FEditAt;
+  bool FDoneNoticeAsked = false;
   TSynEditorOptions FOptions = kDefaultEditorOptions;
   TSynEditTrailingBlanks FTrailingBlanks{*this};
   TSynEditLines FLines{*this};
@@ -212,6 +222,7 @@ private:
   TSynEditPainter FPainter{*this};
   TSynEditBookmarks* FBookmarks = new TSynEditBookmarks(*this); // owned as a child
   TSynEditKeystrokes FKeystrokes;
+  TSynEditScrollRange* FScrollRange = nullptr; // owned as a child
   // Where the last mouse button press left the anchor and the caret.
   TPlacement FMousePlacement{0, 0};
   // True while the document holds no byte above 0x7F, so that its UTF-8 and its code-page bytes are the same.
