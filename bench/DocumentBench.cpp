@@ -9,7 +9,10 @@
 #include "platform/core/FileStream.h"
 #include "platform/editor/DocumentText.h"
 #include "platform/editor/SynEdit.h"
+#include "platform/editor/SynEditSearch.h"
+#include "platform/editor/SynEditSearchReplace.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QProcess>
 #include <QTest>
@@ -50,6 +53,15 @@ constexpr int TypedKeys = 15;
 // The editor runs in a process of its own per file, so that each file's memory is measured from a fresh
 // empty editor, without what an earlier file left in the heap or in the editor's caches.
 constexpr std::string_view EditorSwitch = "--editor";
+// The same for the caret placed across the big file (with the screen-reader bridge off or on) and along the
+// long line.
+constexpr std::string_view PlacesSwitch = "--places";
+constexpr std::string_view LinePlacesSwitch = "--line-places";
+// Rounds of each timed move or key at one place; the median is printed.
+constexpr int PlaceRounds = 5;
+// Lines that only a Find reaches: one in the middle of the big file, one near its end.
+constexpr std::string_view MiddleMark = "MiddleMark=qzxvkjw";
+constexpr std::string_view EndMark = "EndMark=wjkvxzq";
 
 // The goals the figures are held against: what makes a big configuration dump open and edit without a wait.
 constexpr double GoalEmptyMb = 40.0;
@@ -59,6 +71,8 @@ constexpr double GoalKeyMs = 16.0;
 constexpr double GoalSavePerWrite = 1.5;
 constexpr double GoalLongLineShownMs = 750.0;
 constexpr double GoalLongLineKeyMs = 50.0;
+constexpr double GoalPageMs = 16.0;
+constexpr double GoalAccessiblePageMs = 50.0;
 constexpr std::string_view BigTitle = "100MB LF";
 constexpr std::string_view LongLineTitle = "10MB 1 line";
 
@@ -378,17 +392,33 @@ void TypeKey(TSynEdit& editor) {
   PaintNow(editor);
 }
 
+// The editor as the window shows it: with the INI highlighter, at the benchmark's size, on screen.
+class TShownEditor {
+public:
+  TShownEditor() {
+    ApplyKorvexStyles(FHighlighter);
+    FEditor.SetHighlighter(&FHighlighter);
+    FEditor.resize(EditorWidth, EditorHeight);
+    FEditor.show();
+    if (!QTest::qWaitForWindowExposed(&FEditor))
+      Fail("the editor window was never shown");
+  }
+  TShownEditor(const TShownEditor&) = delete;
+  TShownEditor& operator=(const TShownEditor&) = delete;
+  ~TShownEditor() { FEditor.SetHighlighter(nullptr); }
+
+  TSynEdit& Editor() { return FEditor; }
+
+private:
+  TSynIniSyn FHighlighter;
+  TSynEdit FEditor;
+};
+
 TEditorFigures MeasureEditor(const std::string& path, const std::string& savedPath, size_t textLength) {
   TEditorFigures figures;
   figures.Platform = QGuiApplication::platformName().toStdString();
-  TSynIniSyn highlighter;
-  ApplyKorvexStyles(highlighter);
-  TSynEdit editor;
-  editor.SetHighlighter(&highlighter);
-  editor.resize(EditorWidth, EditorHeight);
-  editor.show();
-  if (!QTest::qWaitForWindowExposed(&editor))
-    Fail("the editor window was never shown");
+  TShownEditor shown;
+  TSynEdit& editor = shown.Editor();
   TPaintCounter paints;
   editor.viewport()->installEventFilter(&paints);
   PaintNow(editor);
@@ -443,7 +473,6 @@ TEditorFigures MeasureEditor(const std::string& path, const std::string& savedPa
     if (editor.TextBytes().size() != textLength)
       Fail("the editor holds a different text than the line list for " + path);
   }
-  editor.SetHighlighter(nullptr);
   figures.Load = Median(loads);
   figures.Paint = Median(paintTimes);
   figures.End = Median(ends);
@@ -461,11 +490,10 @@ TEditorFigures MeasureEditor(const std::string& path, const std::string& savedPa
 std::string FormatFigures(const TEditorFigures& figures) {
   std::ostringstream text;
   text << figures.Platform;
-  for (double value :
-       {figures.Load, figures.Paint, figures.End, figures.Step, figures.Save, figures.ShownCpu,
-        figures.FirstKeyCpu, figures.SaveCpu, figures.ShownFreshMb,
-        figures.SaveFreshMb, figures.RssEmpty, figures.PeakEmpty, figures.RssOpen, figures.PeakOpen,
-        figures.FirstKey, figures.Key, figures.SlowestKey})
+  for (double value : {figures.Load, figures.Paint, figures.End, figures.Step, figures.Save, figures.ShownCpu,
+                       figures.FirstKeyCpu, figures.SaveCpu, figures.ShownFreshMb, figures.SaveFreshMb,
+                       figures.RssEmpty, figures.PeakEmpty, figures.RssOpen, figures.PeakOpen,
+                       figures.FirstKey, figures.Key, figures.SlowestKey})
     text << ' ' << value;
   return text.str();
 }
@@ -474,11 +502,10 @@ TEditorFigures ParseFigures(const std::string& line) {
   TEditorFigures figures;
   std::istringstream text(line);
   text >> figures.Platform;
-  for (double* value :
-       {&figures.Load, &figures.Paint, &figures.End, &figures.Step, &figures.Save, &figures.ShownCpu,
-        &figures.FirstKeyCpu, &figures.SaveCpu, &figures.ShownFreshMb,
-        &figures.SaveFreshMb, &figures.RssEmpty, &figures.PeakEmpty, &figures.RssOpen, &figures.PeakOpen,
-        &figures.FirstKey, &figures.Key, &figures.SlowestKey})
+  for (double* value : {&figures.Load, &figures.Paint, &figures.End, &figures.Step, &figures.Save,
+                        &figures.ShownCpu, &figures.FirstKeyCpu, &figures.SaveCpu, &figures.ShownFreshMb,
+                        &figures.SaveFreshMb, &figures.RssEmpty, &figures.PeakEmpty, &figures.RssOpen,
+                        &figures.PeakOpen, &figures.FirstKey, &figures.Key, &figures.SlowestKey})
     text >> *value;
   if (!text)
     Fail("unreadable figures from the editor process: " + line);
@@ -490,6 +517,126 @@ void ChooseOffscreenWithoutDisplay() {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// A figure of the placement runs: the median wall and CPU time of one move, find or key, in seconds.
+struct TPlaceRow {
+  std::string What;
+  double Wall = 0;
+  double Cpu = 0;
+};
+
+// `action` timed PlaceRounds times, `prepare` untimed before each.
+TPlaceRow TimePlace(const std::string& what, const std::function<void()>& prepare,
+                    const std::function<void()>& action) {
+  std::vector<double> walls, cpus;
+  for (int round = 0; round < PlaceRounds; ++round) {
+    prepare();
+    walls.push_back(Seconds(action, cpus));
+  }
+  return {what, Median(walls), Median(cpus)};
+}
+
+// A key pressed and released on the shown editor, and the paint that shows what it did.
+std::function<void()> Press(TSynEdit& editor, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  return [&editor, key, modifiers] {
+    QTest::keyClick(&editor, key, modifiers);
+    PaintNow(editor);
+  };
+}
+
+void Nothing() {
+}
+
+// The caret placed across the big file, by Ctrl+End, by paging and by Find Next from the top, and a key typed
+// at each place.
+std::vector<TPlaceRow> MeasureBigPlaces(const std::string& path) {
+  TShownEditor shown;
+  TSynEdit& editor = shown.Editor();
+  editor.Lines().LoadFromFile(path);
+  PaintNow(editor);
+  TSynEditSearch engine;
+  const auto type = [&] { TypeKey(editor); };
+  const auto find = [&](std::string_view mark) {
+    return [&editor, &engine, mark] {
+      if (FindAndReplace(editor, engine, mark, {}, {}) != 1)
+        Fail("Find Next did not find " + std::string(mark));
+      PaintNow(editor);
+    };
+  };
+  const std::function<void()> top = Press(editor, Qt::Key_Home, Qt::ControlModifier);
+  return {
+      TimePlace("key at the top", Nothing, type),
+      TimePlace("Ctrl+End", top, Press(editor, Qt::Key_End, Qt::ControlModifier)),
+      TimePlace("key at the end, placed by Ctrl+End", Nothing, type),
+      TimePlace("Page Up near the end", Nothing, Press(editor, Qt::Key_PageUp)),
+      TimePlace("Page Down near the end", Nothing, Press(editor, Qt::Key_PageDown)),
+      TimePlace("Find Next from the top to the middle", top, find(MiddleMark)),
+      TimePlace("key in the middle, placed by a Find", Nothing, type),
+      TimePlace("Find Next from the top to the end", top, find(EndMark)),
+      TimePlace("key at the end, placed by a Find", Nothing, type),
+  };
+}
+
+// CPU time the process spends in `seconds` of waiting for events, with nothing happening.
+double IdleCpu(double seconds) {
+  const double cpuStart = ProcessCpuSeconds();
+  QTest::qWait(static_cast<int>(seconds * 1e3));
+  return ProcessCpuSeconds() - cpuStart;
+}
+
+// Typing at both ends of the long line; End with its paint; the idle editor with the caret at the end.
+std::vector<TPlaceRow> MeasureLinePlaces(const std::string& path) {
+  TShownEditor shown;
+  TSynEdit& editor = shown.Editor();
+  editor.Lines().LoadFromFile(path);
+  PaintNow(editor);
+  const auto type = [&] { TypeKey(editor); };
+  std::vector<TPlaceRow> rows{
+      TimePlace("key at the line start", Nothing, type),
+      TimePlace("End", Press(editor, Qt::Key_Home), Press(editor, Qt::Key_End)),
+      TimePlace("key at the line end", Nothing, type),
+  };
+  constexpr double idleSeconds = 1.0;
+  rows.push_back({"one second idle at the line end", idleSeconds, IdleCpu(idleSeconds)});
+  return rows;
+}
+
+void PrintPlaceRows(const std::vector<TPlaceRow>& rows) {
+  for (const TPlaceRow& row : rows)
+    std::printf("%.6f %.6f %s\n", row.Wall, row.Cpu, row.What.c_str());
+}
+
+std::vector<TPlaceRow> ParsePlaceRows(const std::string& output) {
+  std::vector<TPlaceRow> rows;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream text(line);
+    TPlaceRow row;
+    text >> row.Wall >> row.Cpu;
+    std::getline(text >> std::ws, row.What);
+    if (!text.eof() && !text)
+      Fail("unreadable figures from the placement process: " + line);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The placement process: `--places <document> <0|1>` (the screen-reader bridge off or on) or
+// `--line-places <document>`; prints one row a line.
+int RunPlacesProcess(int argc, char** argv) {
+  const bool bigFile = argv[1] == PlacesSwitch;
+  if (argc != (bigFile ? 4 : 3))
+    Fail("usage: document-bench --places <document> <0|1> | --line-places <document>");
+  QApplication application(argc, argv);
+  if (bigFile && std::string_view(argv[3]) == "1") {
+    QAccessible::setActive(true);
+    // No rows: the parent prints the column as not measured.
+    if (!QAccessible::isActive())
+      return 0;
+  }
+  PrintPlaceRows(bigFile ? MeasureBigPlaces(argv[2]) : MeasureLinePlaces(argv[2]));
+  return 0;
 }
 
 // The editor process: `--editor <document> <saved copy> <text length>`; prints its figures on one line.
@@ -558,17 +705,18 @@ void PrintEditorTable(const std::vector<TDocumentFile>& files) {
     std::printf("%-12s | %7.1f %6.1f %7.1f %6.1f %6.2f %6.0f | %6.1f %6.1f %6.1f %6.1f | %6.1f %6.1f | %6.1f "
                 "%6.1f %6.2f %6.0f | %6.1f %6.1f %6.2f %6.1f %6.2f\n",
                 file.Title.c_str(), Ms(editor.Load), Ms(editor.Paint), Ms(shown), Ms(editor.ShownCpu),
-                shown / file.Read, editor.ShownFreshMb, Ms(editor.FirstKey), Ms(editor.FirstKeyCpu), Ms(editor.Key),
-                Ms(editor.SlowestKey), Ms(editor.End), Ms(editor.Step), Ms(editor.Save), Ms(editor.SaveCpu),
-                editor.Save / file.WriteSync, editor.SaveFreshMb, editor.RssEmpty, editor.RssOpen,
-                (editor.RssOpen - editor.RssEmpty) / mb, editor.PeakOpen,
+                shown / file.Read, editor.ShownFreshMb, Ms(editor.FirstKey), Ms(editor.FirstKeyCpu),
+                Ms(editor.Key), Ms(editor.SlowestKey), Ms(editor.End), Ms(editor.Step), Ms(editor.Save),
+                Ms(editor.SaveCpu), editor.Save / file.WriteSync, editor.SaveFreshMb, editor.RssEmpty,
+                editor.RssOpen, (editor.RssOpen - editor.RssEmpty) / mb, editor.PeakOpen,
                 (editor.PeakOpen - editor.RssEmpty) / mb);
   }
   std::printf(
       "shown = load + first paint; cpu = the CPU time of the column before it, every thread of the process;\n"
       "fresh = MB of memory touched for the first time; key1 = the first key "
       "typed at the caret after the load, with its paint;\nkey, slow = the median and slowest of the %d keys "
-      "typed after it; end = SCI_DOCUMENTEND and paint;\nstep = one caret step left at the end and paint; x size = (resident - empty editor's) / "
+      "typed after it; end = SCI_DOCUMENTEND and paint;\nstep = one caret step left at the end and paint; x "
+      "size = (resident - empty editor's) / "
       "file size; empty editor's peak at start-up %.1f MB\n",
       TypedKeys, files.front().Editor.PeakEmpty);
 }
@@ -581,8 +729,8 @@ const char* Verdict(bool met) {
 // same bytes in this run.
 void PrintGoalRow(const char* what, double value, const char* unit, double goal, double ratio,
                   const char* ratioOf) {
-  std::printf("  %-44s %9.1f %-3s goal <= %6.1f %-3s  %8.2fx %-6s  %s\n", what, value, unit, goal, unit, ratio,
-              ratioOf, Verdict(value <= goal));
+  std::printf("  %-44s %9.1f %-3s goal <= %6.1f %-3s  %8.2fx %-6s  %s\n", what, value, unit, goal, unit,
+              ratio, ratioOf, Verdict(value <= goal));
 }
 
 const TDocumentFile* FindFile(const std::vector<TDocumentFile>& files, std::string_view title) {
@@ -594,7 +742,8 @@ const TDocumentFile* FindFile(const std::vector<TDocumentFile>& files, std::stri
 }
 
 void PrintGoals(const std::vector<TDocumentFile>& files) {
-  std::printf("\nGoals (x = over the plain read, or the plain write with fdatasync, of the same file in this run)\n");
+  std::printf(
+      "\nGoals (x = over the plain read, or the plain write with fdatasync, of the same file in this run)\n");
   if (const TDocumentFile* big = FindFile(files, BigTitle)) {
     const TEditorFigures& editor = big->Editor;
     PrintGoalRow("Start: empty editor shown, resident memory", editor.RssEmpty, "MB", GoalEmptyMb,
@@ -605,8 +754,8 @@ void PrintGoals(const std::vector<TDocumentFile>& files) {
                  editor.PeakOpen / MegaBytes(big->Size), "size");
     PrintGoalRow("100MB LF: first key after the load", Ms(editor.FirstKey), "ms", GoalKeyMs,
                  editor.FirstKey / big->Read, "read");
-    PrintGoalRow("100MB LF: every later key (median)", Ms(editor.Key), "ms", GoalKeyMs, editor.Key / big->Read,
-                 "read");
+    PrintGoalRow("100MB LF: every later key (median)", Ms(editor.Key), "ms", GoalKeyMs,
+                 editor.Key / big->Read, "read");
     PrintGoalRow("100MB LF: every later key (slowest)", Ms(editor.SlowestKey), "ms", GoalKeyMs,
                  editor.SlowestKey / big->Read, "read");
     PrintGoalRow("100MB LF: save", editor.Save / big->WriteSync, "x", GoalSavePerWrite,
@@ -615,7 +764,8 @@ void PrintGoals(const std::vector<TDocumentFile>& files) {
   if (const TDocumentFile* line = FindFile(files, LongLineTitle)) {
     const TEditorFigures& editor = line->Editor;
     const double shown = editor.Load + editor.Paint;
-    PrintGoalRow("10MB 1 line: open to idle", Ms(shown), "ms", GoalLongLineShownMs, shown / line->Read, "read");
+    PrintGoalRow("10MB 1 line: open to idle", Ms(shown), "ms", GoalLongLineShownMs, shown / line->Read,
+                 "read");
     PrintGoalRow("10MB 1 line: first key after the load", Ms(editor.FirstKey), "ms", GoalLongLineKeyMs,
                  editor.FirstKey / line->Read, "read");
     PrintGoalRow("10MB 1 line: typing, every later key (median)", Ms(editor.Key), "ms", GoalLongLineKeyMs,
@@ -623,6 +773,115 @@ void PrintGoals(const std::vector<TDocumentFile>& files) {
     PrintGoalRow("10MB 1 line: typing, every later key (slowest)", Ms(editor.SlowestKey), "ms",
                  GoalLongLineKeyMs, editor.SlowestKey / line->Read, "read");
   }
+}
+
+std::vector<TPlaceRow> RunPlacesInOwnProcess(const std::string& title, const QStringList& arguments) {
+  QProcess process;
+  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process.start(QCoreApplication::applicationFilePath(), arguments);
+  if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    Fail("the placement process failed on " + title);
+  return ParsePlaceRows(process.readAllStandardOutput().toStdString());
+}
+
+// The plain reference of Find Next: memmem from the start of the same bytes to the mark.
+TPlaceRow PlainFind(std::string_view text, std::string_view mark) {
+  std::vector<double> walls, cpus;
+  for (int round = 0; round < PlaceRounds; ++round) {
+    walls.push_back(Seconds(
+        [&] {
+          if (memmem(text.data(), text.size(), mark.data(), mark.size()) == nullptr)
+            Fail("no " + std::string(mark) + " in the big file");
+        },
+        cpus));
+  }
+  return {"memmem to " + std::string(mark), Median(walls), Median(cpus)};
+}
+
+void PrintPlaceRow(const TPlaceRow& row, const TPlaceRow* accessible, const TPlaceRow& reference) {
+  std::printf("  %-40s %8.1f %8.1f %8.2f", row.What.c_str(), Ms(row.Wall), Ms(row.Cpu),
+              row.Cpu / reference.Cpu);
+  if (accessible != nullptr)
+    std::printf(" | %8.1f %8.1f %8.2f", Ms(accessible->Wall), Ms(accessible->Cpu),
+                accessible->Cpu / reference.Cpu);
+  std::printf("\n");
+}
+
+const TPlaceRow& RowOf(const std::vector<TPlaceRow>& rows, std::string_view what) {
+  for (const TPlaceRow& row : rows) {
+    if (row.What == what)
+      return row;
+  }
+  Fail("no figure for " + std::string(what));
+}
+
+void MeasureAndPrintBigPlaces(const TDocumentFile& big) {
+  const QString path = QString::fromStdString(big.Path);
+  const std::vector<TPlaceRow> plain =
+      RunPlacesInOwnProcess(big.Title, {QString::fromLatin1(PlacesSwitch), path, "0"});
+  const std::vector<TPlaceRow> accessible =
+      RunPlacesInOwnProcess(big.Title, {QString::fromLatin1(PlacesSwitch), path, "1"});
+  const std::string text = ReadFileBytes(big.Path);
+  const TPlaceRow middle = PlainFind(text, MiddleMark);
+  const TPlaceRow end = PlainFind(text, EndMark);
+  const TPlaceRow& top = RowOf(plain, "key at the top");
+  std::printf(
+      "\nThe caret placed across %s, each with its paint: ms, median of %d; x = CPU time over the key at "
+      "the top, or over memmem for a Find\n",
+      big.Title.c_str(), PlaceRounds);
+  std::printf("  %-40s %8s %8s %8s | %8s %8s %8s\n", "screen-reader bridge", "off wall", "cpu", "x",
+              "on wall", "cpu", "x");
+  for (size_t index = 0; index < plain.size(); ++index) {
+    const TPlaceRow& row = plain[index];
+    const bool finds = row.What.starts_with("Find Next");
+    const TPlaceRow& reference = !finds ? top : row.What.ends_with("middle") ? middle : end;
+    PrintPlaceRow(row, index < accessible.size() ? &accessible[index] : nullptr, reference);
+  }
+  if (accessible.empty())
+    std::printf(
+        "  (bridge on: not measured, Qt platform \"%s\" has no screen-reader bridge to switch on; with "
+        "a display, start a session bus and set QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)\n",
+        big.Editor.Platform.c_str());
+  PrintPlaceRow(middle, nullptr, middle);
+  PrintPlaceRow(end, nullptr, end);
+  double slowestKey = 0;
+  for (const std::vector<TPlaceRow>* rows : {&plain, &accessible})
+    for (const TPlaceRow& row : *rows)
+      if (row.What.starts_with("key"))
+        slowestKey = std::max(slowestKey, row.Cpu);
+  double slowestPage = 0;
+  double slowestAccessiblePage = 0;
+  for (const char* page : {"Page Up near the end", "Page Down near the end"}) {
+    slowestPage = std::max(slowestPage, RowOf(plain, page).Cpu);
+    if (!accessible.empty())
+      slowestAccessiblePage = std::max(slowestAccessiblePage, RowOf(accessible, page).Cpu);
+  }
+  const TPlaceRow& findMiddle = RowOf(plain, "Find Next from the top to the middle");
+  std::printf("Goals (CPU time; x = over the key at the top, or over memmem)\n");
+  PrintGoalRow("100MB LF: slowest key anywhere", Ms(slowestKey), "ms", GoalKeyMs, slowestKey / top.Cpu,
+               "top");
+  PrintGoalRow("100MB LF: paging near the end", Ms(slowestPage), "ms", GoalPageMs, slowestPage / top.Cpu,
+               "top");
+  if (!accessible.empty())
+    PrintGoalRow("100MB LF: paging near the end, bridge on", Ms(slowestAccessiblePage), "ms",
+                 GoalAccessiblePageMs, slowestAccessiblePage / top.Cpu, "top");
+  std::printf("  %-44s %9.1f ms  %8.2fx memmem\n", "100MB LF: Find Next to the middle", Ms(findMiddle.Cpu),
+              findMiddle.Cpu / middle.Cpu);
+}
+
+void MeasureAndPrintLinePlaces(const TDocumentFile& line) {
+  const std::vector<TPlaceRow> rows = RunPlacesInOwnProcess(
+      line.Title, {QString::fromLatin1(LinePlacesSwitch), QString::fromStdString(line.Path)});
+  const TPlaceRow& start = RowOf(rows, "key at the line start");
+  std::printf("\nThe caret along %s, each with its paint: ms, median of %d; x = CPU time over the key at the "
+              "line start\n",
+              line.Title.c_str(), PlaceRounds);
+  std::printf("  %-40s %8s %8s %8s\n", "", "wall", "cpu", "x");
+  for (const TPlaceRow& row : rows)
+    PrintPlaceRow(row, nullptr, start);
+  const TPlaceRow& end = RowOf(rows, "key at the line end");
+  PrintGoalRow("10MB 1 line: key at the line end", Ms(end.Cpu), "ms", GoalLongLineKeyMs, end.Cpu / start.Cpu,
+               "start");
 }
 
 // Removes the generated files however the run ends.
@@ -676,6 +935,14 @@ TDocumentFile WriteDocument(const TTempFolder& folder, const std::string& title,
   return file;
 }
 
+// The big file's text, with a line that only a Find reaches in its middle and another before its last line.
+std::string MarkedIniText() {
+  std::string text = MakeIniText(100 * MiB, '\n');
+  text.insert(text.rfind('\n', text.size() - 2) + 1, std::string(EndMark) + '\n');
+  text.insert(text.find('\n', text.size() / 2) + 1, std::string(MiddleMark) + '\n');
+  return text;
+}
+
 // The files whose title is one of `titles`, or all of them when none is given. The big file comes first: the
 // goals section reads it from there.
 std::vector<TDocumentFile> WriteDocuments(const TTempFolder& folder, const std::vector<std::string>& titles) {
@@ -683,8 +950,9 @@ std::vector<TDocumentFile> WriteDocuments(const TTempFolder& folder, const std::
     return titles.empty() || std::find(titles.begin(), titles.end(), title) != titles.end();
   };
   std::vector<TDocumentFile> files;
-  const std::string lfText = MakeIniText(100 * MiB, '\n');
-  const auto add = [&](std::string_view title, const std::string& name, const std::function<std::string()>& text) {
+  const std::string lfText = MarkedIniText();
+  const auto add = [&](std::string_view title, const std::string& name,
+                       const std::function<std::string()>& text) {
     if (wanted(title))
       files.push_back(WriteDocument(folder, std::string(title), name, text()));
   };
@@ -717,6 +985,10 @@ int RunBenchmark(int argc, char** argv) {
   PrintCheckTable(files);
   PrintEditorTable(files);
   PrintGoals(files);
+  if (const TDocumentFile* big = FindFile(files, BigTitle))
+    MeasureAndPrintBigPlaces(*big);
+  if (const TDocumentFile* line = FindFile(files, LongLineTitle))
+    MeasureAndPrintLinePlaces(*line);
   return 0;
 }
 
@@ -727,6 +999,8 @@ int main(int argc, char** argv) {
   try {
     if (argc > 1 && argv[1] == EditorSwitch)
       return RunEditorProcess(argc, argv);
+    if (argc > 1 && (argv[1] == PlacesSwitch || argv[1] == LinePlacesSwitch))
+      return RunPlacesProcess(argc, argv);
     return RunBenchmark(argc, argv);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "document-bench: %s\n", error.what());

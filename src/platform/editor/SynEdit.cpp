@@ -51,6 +51,9 @@ constexpr int kGutterLeftOffset = 16;
 constexpr int kGutterRightOffset = 2;
 constexpr int kGutterDigitCount = 4;
 
+constexpr unsigned long kBeforeEditNotices =
+    QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
+
 // Local files carried by a drag from the desktop; empty when anything else is dragged.
 QStringList DroppedFiles(const QMimeData* mimeData) {
   QStringList files;
@@ -319,14 +322,22 @@ TSynEdit::TSynEdit(QWidget* parent) : QsciScintilla(parent) {
   new TSynEditScrollHint(*this);
   new TSynEditDragGuard(*this);
   new TSynEditColumnMouse(*this);
-  new TSynEditScrollRange(*this);
-  // The notices sent before an edit, and the bare notices that it is done: the change is reported once the
-  // edit is over (Reporting).
-  SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE |
-                                                                SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT));
+  FScrollRange = new TSynEditScrollRange(*this);
+  // The caret gone into a part of a long line that is not drawn: that part is drawn now, and the view
+  // follows.
+  connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+    if ((updated & SC_UPDATE_SELECTION) && FPainter.ShowCaretPart(SendScintilla(SCI_GETCURRENTPOS)))
+      SendScintilla(SCI_SCROLLCARET);
+  });
+  // Only the notices sent before an edit: the engine's own screen-reader layer, told of every finished
+  // insertion or deletion, counts the characters from the start of the text up to it, whether anyone listens
+  // or not, and so made a key near the end of a big file cost as much as reading the whole file. The notice
+  // that an edit is done is asked for only where it is needed (HandleModified); otherwise the edit is taken
+  // as done at the next notice or when control comes back to us (FinishEdit).
+  SendScintilla(SCI_SETMODEVENTMASK, kBeforeEditNotices);
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-          [this](int position, int type, const char* text, int length, int, int, int, int, int, int) {
-            HandleModified(position, type, text, length);
+          [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
+            HandleModified(position, type, length);
           });
   connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this,
           [this](int position) { FPainter.StyleNeeded(position); });
@@ -479,7 +490,17 @@ template <typename THandle> auto TSynEdit::InUndoStep(bool ownStep, THandle&& ha
   });
 }
 
+void TSynEdit::FinishEdit() {
+  ReportInsertion();
+  if (!FEditAt)
+    return;
+  if (std::exchange(FDoneNoticeAsked, false))
+    SendScintilla(SCI_SETMODEVENTMASK, kBeforeEditNotices);
+  FPainter.TextEdited(*std::exchange(FEditAt, std::nullopt));
+}
+
 void TSynEdit::ReportChange() {
+  FinishEdit();
   if (!FChangePending)
     return;
   FChangePending = false;
@@ -634,15 +655,11 @@ void TSynEdit::ClearPlainMarks(int line) {
   }
 }
 
-void TSynEdit::HandleModified(int position, int type, const char* text, int length) {
-  if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) {
-    FPainter.TextEdited(position);
-    return ReportTextEdited(position, type, text, length);
-  }
-  if (type & SC_MOD_BEFOREDELETE) {
-    FDeletionStart = BytePosition(position);
-    FDeletionLength = BytePosition(position + length) - FDeletionStart;
-  }
+void TSynEdit::HandleModified(int position, int type, int length) {
+  FinishEdit();
+  if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))
+    return;
+  ReportTextEdited(position, type, length);
   FTrailingBlanks.BeforeChange((type & SC_MOD_BEFOREINSERT) != 0, position, length,
                                (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) != 0);
   FBytesValid = false;
@@ -650,6 +667,13 @@ void TSynEdit::HandleModified(int position, int type, const char* text, int leng
     FPainter.TextInserting(position, length);
   else
     FPainter.TextDeleting(position, length);
+  FEditAt = position;
+  // The painter styles an edited long line before the engine lays it out, which it does before it returns:
+  // that needs the notice of the edit being done. Its character count costs little beside that layout.
+  if (FPainter.IsLongLineAt(position)) {
+    SendScintilla(SCI_SETMODEVENTMASK, kBeforeEditNotices | SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT);
+    FDoneNoticeAsked = true;
+  }
   FChangePending = true;
   // An edit made from outside any event or block of ours (a command calling the engine directly) is reported
   // as soon as control is back in the event loop.
@@ -665,13 +689,27 @@ void TSynEdit::HandleModified(int position, int type, const char* text, int leng
   }
 }
 
-void TSynEdit::ReportTextEdited(int position, int type, const char* text, int length) {
-  if (type & SC_MOD_DELETETEXT)
-    return emit OnTextEdited(FDeletionStart, FDeletionLength, {});
-  const std::string_view utf8(text, static_cast<size_t>(length));
-  if (IsAsciiText(utf8))
-    return emit OnTextEdited(BytePosition(position), 0, utf8);
-  const std::string bytes = Utf8ToAnsi(utf8);
+void TSynEdit::ReportTextEdited(int position, int type, int length) {
+  // Told before the engine edits: the text to be deleted is still there to be measured, while the text to be
+  // inserted is only there to be read once the insertion is done.
+  if (type & SC_MOD_BEFOREDELETE) {
+    const long start = BytePosition(position);
+    return emit OnTextEdited(start, BytePosition(position + length) - start, {});
+  }
+  FInsertion = {position, length};
+}
+
+void TSynEdit::ReportInsertion() {
+  if (!FInsertion)
+    return;
+  const auto [position, length] = *std::exchange(FInsertion, std::nullopt);
+  const auto* utf8 = reinterpret_cast<const char*>(
+      SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(position), static_cast<long>(length)));
+  const std::string_view inserted(utf8 == nullptr ? "" : utf8,
+                                  utf8 == nullptr ? 0 : static_cast<size_t>(length));
+  if (IsAsciiText(inserted))
+    return emit OnTextEdited(BytePosition(position), 0, inserted);
+  const std::string bytes = Utf8ToAnsi(inserted);
   emit OnTextEdited(BytePosition(position), 0, bytes);
 }
 
@@ -797,6 +835,7 @@ void TSynEdit::ReplaceTextSilently(std::string_view text) {
   SendScintilla(SCI_SETEMPTYSELECTION, 0L);
   SendScintilla(SCI_SETFIRSTVISIBLELINE, 0L);
   SendScintilla(SCI_SETXOFFSET, 0L);
+  FScrollRange->Reset();
   emit UndoHistoryCleared();
 }
 
@@ -871,6 +910,7 @@ void TSynEdit::ShowLoadedDocument(void* document) {
   SendScintilla(SCI_SETEMPTYSELECTION, 0L);
   SendScintilla(SCI_SETFIRSTVISIBLELINE, 0L);
   SendScintilla(SCI_SETXOFFSET, 0L);
+  FScrollRange->Reset();
 }
 
 void TSynEdit::MoveGapsToStart() {

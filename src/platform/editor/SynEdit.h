@@ -13,10 +13,12 @@
 
 #include <QStringList>
 #include <Qsci/qsciscintilla.h>
+#include <optional>
 #include <string>
 #include <string_view>
 
 class TSynEdit;
+class TSynEditScrollRange;
 
 // The editor's lines as the document sees them, with the line-break style they are saved with.
 class TSynEditLines {
@@ -117,7 +119,8 @@ public:
   bool InsertMode() const { return SendScintilla(SCI_GETOVERTYPE) == 0; }
   void SetInsertMode(bool value);
 
-  // The view scrolls right until this many columns of the editor's font are in view, however long the lines.
+  // The view scrolls right over this many columns of the editor's font at least, and further where the caret
+  // goes; the caret stands no further than this beyond a line's end.
   static constexpr long kMaxScrollWidth = 1024;
 
   // How Shift with the movement keys shapes a selection; set by Ctrl+Shift+N, C and L.
@@ -162,9 +165,10 @@ private:
   friend class TSynEditLines;
 
   void ApplyDefaults();
-  void HandleModified(int position, int type, const char* text, int length);
-  // Sends OnTextEdited for an insertion or deletion the engine has just made.
-  void ReportTextEdited(int position, int type, const char* text, int length);
+  void HandleModified(int position, int type, int length);
+  // Sends OnTextEdited for a deletion the engine is about to make; an insertion is sent once it is made.
+  void ReportTextEdited(int position, int type, int length);
+  void ReportInsertion();
   // Runs `handle`, as an undo step of its own when `ownStep`, with the trimming of trailing blanks it causes.
   template <typename THandle> auto InUndoStep(bool ownStep, THandle&& handle);
   // Whether the edit a command makes is an undo step of its own. Only typing and deleting single characters
@@ -195,6 +199,8 @@ private:
   std::string_view EngineText() const;
   // Runs `edit`; a change it makes is reported when the outermost such call returns.
   template <typename TEdit> auto Reporting(TEdit&& edit);
+  // The engine has made the edit announced last, if any: the painter is told.
+  void FinishEdit();
   void ReportChange();
   // Replaces the text without undo history and without change events.
   void ReplaceTextSilently(std::string_view text);
@@ -213,6 +219,12 @@ private:
   int FUndoBlockDepth = 0;
   bool FChangePending = false;
   bool FReportQueued = false;
+  // Where the edit announced last takes place, until it is known to be done; whether the engine was asked for
+  // its notice of that.
+  std::optional<long> FEditAt;
+  // The engine position and length of an insertion not yet reported by OnTextEdited.
+  std::optional<std::pair<long, long>> FInsertion;
+  bool FDoneNoticeAsked = false;
   TSynEditorOptions FOptions = kDefaultEditorOptions;
   TSynEditTrailingBlanks FTrailingBlanks{*this};
   TSynEditLines FLines{*this};
@@ -221,6 +233,7 @@ private:
   TSynEditPainter FPainter{*this};
   TSynEditBookmarks* FBookmarks = new TSynEditBookmarks(*this); // owned as a child
   TSynEditKeystrokes FKeystrokes;
+  TSynEditScrollRange* FScrollRange = nullptr; // owned as a child
   // Where the last mouse button press left the anchor and the caret.
   TPlacement FMousePlacement{0, 0};
   // True while the document holds no byte above 0x7F, so that its UTF-8 and its code-page bytes are the same.
@@ -231,8 +244,5 @@ private:
   mutable std::string FBytes;
   mutable bool FBytesValid = false;
   mutable bool FCharacterIndex = false;
-  // The code-page extent of the text the engine is about to delete, measured while it is still there.
-  long FDeletionStart = 0;
-  long FDeletionLength = 0;
   TSynSelectionMode FSelectionMode = TSynSelectionMode::Normal;
 };

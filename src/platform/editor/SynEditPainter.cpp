@@ -20,12 +20,13 @@ constexpr int kFirstAttributeStyle = 1;
 constexpr int kFirstStrikeIndicator = 8;
 // Lines just above the view are styled with it, so a small scroll up finds them ready.
 constexpr int kLinesAboveView = 64;
-// The view scrolls at most this many columns to the right of a line's start (the editor's MaxScrollWidth),
-// and no window is wider than this many columns: the characters of a line beyond both can never be seen.
+// A line's start is drawn up to the editor's MaxScrollWidth columns and a window's width beyond (no window is
+// wider than this many columns); of a line longer than that, only the part around the caret is drawn besides,
+// as wide on either side of the caret.
 constexpr long kMaxScrollWidth = TSynEdit::kMaxScrollWidth;
 constexpr long kWidestView = 1024;
 constexpr long kSeenCharacters = kMaxScrollWidth + kWidestView;
-// Those characters take a style that the editing engine neither draws nor measures; measuring every
+// The other characters take a style that the editing engine neither draws nor measures; measuring every
 // character of a line of millions would cost seconds on every change of that line.
 constexpr int kUnseenStyle = 31;
 
@@ -180,6 +181,7 @@ void TSynEditPainter::StyleVisibleLines() {
 
 void TSynEditPainter::TextChanged(long position) {
   LinesChanged(position);
+  FCaretPart = {};
   FUnseen.Remove(position, std::numeric_limits<long>::max());
 }
 
@@ -198,19 +200,51 @@ void TSynEditPainter::TextDeleting(long position, long length) {
 // styles were last asked for styles it at once, so that the one layout has its styles. Further edits before
 // the next paint, as a Replace All makes them, leave it to that paint.
 void TSynEditPainter::TextEdited(long position) {
-  if (FEditStyled)
-    return;
-  const int line = static_cast<int>(FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, position));
-  const long lineStart = FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-  if (FEditor.SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)) - lineStart <=
-      kSeenCharacters)
+  if (FEditStyled || !IsLongLineAt(position))
     return;
   FEditStyled = true;
+  StyleLineAt(position);
+}
+
+bool TSynEditPainter::ShowCaretPart(long caret) {
+  if (!IsLongLineAt(caret) || (caret >= FCaretPart.Start && caret <= FCaretPart.End))
+    return false;
+  const long line = FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, caret);
+  const long lineStart = FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+  const long textEnd = FEditor.SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+  if (caret <= SeenEnd(lineStart, textEnd))
+    return false;
+  StyleLineAt(caret);
+  return true;
+}
+
+void TSynEditPainter::StyleLineAt(long position) {
+  const int line = static_cast<int>(FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, position));
+  const long lineStart = FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
   const long endStyled = FEditor.SendScintilla(Sci::SCI_GETENDSTYLED);
   StyleLines(line, line);
   // Lines above it that still wait for their styles are asked for again.
   if (endStyled < lineStart)
     FEditor.SendScintilla(Sci::SCI_STARTSTYLING, static_cast<unsigned long>(endStyled), 0L);
+}
+
+TSynEditPainter::TCaretPart TSynEditPainter::CaretPartOf(long seenEnd, long textEnd) const {
+  const long caret = FEditor.SendScintilla(Sci::SCI_GETCURRENTPOS);
+  if (caret <= seenEnd || caret > textEnd)
+    return {};
+  // The engine answers 0 for a place beyond either end of the text.
+  const long before =
+      FEditor.SendScintilla(Sci::SCI_POSITIONRELATIVE, static_cast<unsigned long>(caret), -kWidestView);
+  const long after =
+      FEditor.SendScintilla(Sci::SCI_POSITIONRELATIVE, static_cast<unsigned long>(caret), kWidestView);
+  return {std::max(before, seenEnd), after <= caret ? textEnd : std::min(after, textEnd)};
+}
+
+bool TSynEditPainter::IsLongLineAt(long position) const {
+  const long line = FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, position);
+  return FEditor.SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)) -
+             FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)) >
+         kSeenCharacters;
 }
 
 void TSynEditPainter::LinesChanged(long position) {
@@ -246,14 +280,29 @@ void TSynEditPainter::StyleLines(int firstLine, int lastLine) {
     const long textEnd = FEditor.SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
     const long nextLineStart = std::min(LineStart(line + 1), lastLineEnd);
     const long seenEnd = SeenEnd(lineStart, textEnd);
-    append(lineStart, seenEnd, kPlainStyle);
-    if (FHighlighter != nullptr)
-      StyleLine(line, lineStart, static_cast<long>(FStyles.size()) - (seenEnd - lineStart),
-                seenEnd - lineStart);
-    FUnseen.ForEachGap(seenEnd, textEnd, [&](long from, long to) { append(from, to, kUnseenStyle); });
+    const auto seen = [&](long contextEnd, long from, long to) {
+      append(from, to, kPlainStyle);
+      if (FHighlighter != nullptr)
+        StyleLine(line, lineStart, contextEnd, from, static_cast<long>(FStyles.size()) - (to - from),
+                  to - from);
+    };
+    const auto unseen = [&](long from, long to) {
+      FUnseen.ForEachGap(from, to, [&](long gapFrom, long gapTo) { append(gapFrom, gapTo, kUnseenStyle); });
+    };
+    seen(lineStart, lineStart, seenEnd);
+    const TCaretPart part = CaretPartOf(seenEnd, textEnd);
+    const bool withPart = part.End > part.Start;
+    if (withPart) {
+      FCaretPart = part;
+      unseen(seenEnd, part.Start);
+      seen(seenEnd, part.Start, part.End);
+    }
+    unseen(withPart ? part.End : seenEnd, textEnd);
     append(textEnd, nextLineStart, kPlainStyle);
     FUnseen.Remove(lineStart, nextLineStart);
-    FUnseen.Add(seenEnd, textEnd);
+    FUnseen.Add(seenEnd, withPart ? part.Start : textEnd);
+    if (withPart)
+      FUnseen.Add(part.End, textEnd);
   }
   WriteStyles(pieceStart);
   // The editor's styled end goes past the lines styled, pieces left out included.
@@ -284,53 +333,70 @@ long TSynEditPainter::SeenEnd(long lineStart, long lineEnd) const {
   return seenEnd > lineStart && seenEnd < lineEnd ? seenEnd : lineEnd;
 }
 
-// Scans line `line` and writes its styles into FStyles from `stretchOffset` on. The scanner reads the line's
-// code-page bytes and gives byte columns; the editor holds UTF-8, where a character may take more than one
-// byte, so a line with 8-bit characters has its columns moved to where their characters are.
-void TSynEditPainter::StyleLine(int line, long lineStart, long stretchOffset, long lineLength) {
+// Appends the code-page bytes of the engine's text [start, start + length) to FLineText; false when they were
+// not all ASCII, and so not the engine's bytes.
+bool TSynEditPainter::AppendLineText(long start, long length) {
   const auto* text = reinterpret_cast<const char*>(
-      FEditor.SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(lineStart), lineLength));
+      FEditor.SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), length));
   if (text == nullptr)
-    return;
-  const std::string_view utf8(text, static_cast<size_t>(lineLength));
-  const bool ascii = IsAsciiText(utf8);
-  if (ascii)
-    FLineText.assign(utf8); // the scanner reads up to a terminating NUL
-  else
-    FLineText = Utf8ToAnsi(utf8);
-  const long byteLength = static_cast<long>(FLineText.size());
+    return true;
+  const std::string_view utf8(text, static_cast<size_t>(length));
+  if (IsAsciiText(utf8)) {
+    FLineText.append(utf8); // the scanner reads up to a terminating NUL
+    return true;
+  }
+  FLineText += Utf8ToAnsi(utf8);
+  return false;
+}
+
+// Scans the text of line `line` from `partStart` and writes its styles into FStyles from `stretchOffset` on.
+// The line's text from `contextStart` to `contextEnd` is scanned before it and not styled: the part around
+// the caret is scanned after the line's drawn start, as it continues the line. The scanner reads code-page
+// bytes and gives byte columns; the editor holds UTF-8, where a character may take more than one byte, so
+// text with 8-bit characters has its columns moved to where their characters are.
+void TSynEditPainter::StyleLine(int line, long contextStart, long contextEnd, long partStart,
+                                long stretchOffset, long partLength) {
+  FLineText.clear();
+  AppendLineText(contextStart, contextEnd - contextStart);
+  const auto context = static_cast<long>(FLineText.size());
+  const bool ascii = AppendLineText(partStart, partLength);
+  const std::string_view part = std::string_view(FLineText).substr(static_cast<size_t>(context));
   if (!ascii)
-    FByteStyles.assign(FLineText.size(), static_cast<char>(kPlainStyle));
+    FByteStyles.assign(part.size(), static_cast<char>(kPlainStyle));
   char* styles = ascii ? FStyles.data() + stretchOffset : FByteStyles.data();
   FStrikeOuts.clear();
-  FHighlighter->ForEachTokenStyle(FLineText.c_str(), static_cast<int>(byteLength), line,
+  FHighlighter->ForEachTokenStyle(FLineText.c_str(), static_cast<int>(FLineText.size()), line,
                                   [&](int start, int length, const TSynHighlighterAttributes* attribute) {
+                                    const long from = std::max(start - context, 0L);
+                                    const long to = start + length - context;
+                                    if (to <= from)
+                                      return;
                                     const int style = StyleOf(attribute);
-                                    std::fill_n(styles + start, length, static_cast<char>(style));
+                                    std::fill_n(styles + from, to - from, static_cast<char>(style));
                                     if (FAnyStrikeOut && attribute != nullptr &&
                                         attribute->Style().Contains(fsStrikeOut))
-                                      FStrikeOuts.push_back({start, length, style});
+                                      FStrikeOuts.push_back({from, to - from, style});
                                   });
 
   if (ascii) {
     for (const TStrikeOut& mark : FStrikeOuts)
-      MarkStrikeOut(lineStart + mark.Start, mark.Length, mark.Style);
+      MarkStrikeOut(partStart + mark.Start, mark.Length, mark.Style);
     return;
   }
   // Byte column n starts at UTF-8 offset FColumnOffsets[n].
-  FColumnOffsets.resize(FLineText.size() + 1);
+  FColumnOffsets.resize(part.size() + 1);
   long offset = 0;
   char* out = FStyles.data() + stretchOffset;
-  for (size_t column = 0; column < FLineText.size(); ++column) {
+  for (size_t column = 0; column < part.size(); ++column) {
     FColumnOffsets[column] = offset;
-    const auto width = static_cast<long>(AnsiUtf8Length(static_cast<unsigned char>(FLineText[column])));
+    const auto width = static_cast<long>(AnsiUtf8Length(static_cast<unsigned char>(part[column])));
     std::fill_n(out + offset, width, FByteStyles[column]);
     offset += width;
   }
-  FColumnOffsets[FLineText.size()] = offset;
+  FColumnOffsets[part.size()] = offset;
   for (const TStrikeOut& mark : FStrikeOuts) {
     const long start = FColumnOffsets[static_cast<size_t>(mark.Start)];
-    MarkStrikeOut(lineStart + start, FColumnOffsets[static_cast<size_t>(mark.Start + mark.Length)] - start,
+    MarkStrikeOut(partStart + start, FColumnOffsets[static_cast<size_t>(mark.Start + mark.Length)] - start,
                   mark.Style);
   }
 }

@@ -35,19 +35,36 @@ public:
   void TextDeleting(long position, long length);
   // An edit at `position` is done.
   void TextEdited(long position);
+  // Whether only parts of the line holding `position` are drawn.
+  bool IsLongLineAt(long position) const;
+  // The caret moved to `caret`. True when that is in a part of a long line that was not drawn: the part
+  // around it is styled to be drawn now, and the view is to be scrolled to the caret again.
+  bool ShowCaretPart(long caret);
 
 private:
   int StyleOf(const TSynHighlighterAttributes* attribute) const;
   int FirstVisibleLine() const;
   int LastVisibleLine() const;
   void StyleLines(int firstLine, int lastLine);
+  // Styles the line holding `position` now, wherever the styled end is.
+  void StyleLineAt(long position);
+  // The part of a long line drawn around the caret, beside the line's start: engine positions.
+  struct TCaretPart {
+    long Start = 0;
+    long End = 0;
+  };
+  // The part around the caret when the caret is on the line whose drawn start ends at `seenEnd` and whose
+  // text ends at `textEnd`, and beyond that start; empty otherwise.
+  TCaretPart CaretPartOf(long seenEnd, long textEnd) const;
   // The start of `line`, or the document's end for the line after the last.
   long LineStart(int line) const;
   // Gives FStyles to the editor from `start` on and empties it.
   void WriteStyles(long start);
   void LinesChanged(long position);
   long SeenEnd(long lineStart, long lineEnd) const;
-  void StyleLine(int line, long lineStart, long stretchOffset, long lineLength);
+  bool AppendLineText(long start, long length);
+  void StyleLine(int line, long contextStart, long contextEnd, long partStart, long stretchOffset,
+                 long partLength);
   void MarkStrikeOut(long position, long length, int style);
 
   TSynEdit& FEditor;
@@ -59,6 +76,8 @@ private:
   TPositionRanges FUnseen;
   // A long line was styled at an edit since styles were last asked for.
   bool FEditStyled = false;
+  // The part drawn around the caret when a long line was last styled with the caret on it.
+  TCaretPart FCaretPart;
   // A strike-out token of the line being styled, in byte columns.
   struct TStrikeOut {
     long Start;

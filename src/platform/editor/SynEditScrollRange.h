@@ -1,5 +1,5 @@
-// The view scrolls right until MaxScrollWidth columns are in view and no further, however long the lines, and
-// the caret stands beyond a line's end no further than that either.
+// The view scrolls right over at least MaxScrollWidth columns, and further wherever the caret goes, however
+// long the lines; the caret stands beyond a line's end no further than MaxScrollWidth columns.
 #pragma once
 
 #include <QObject>
@@ -11,8 +11,11 @@ public:
   // Attaches to `editor`, which owns it.
   explicit TSynEditScrollRange(TSynEdit& editor);
 
+  // Back to MaxScrollWidth columns, as for a fresh text.
+  void Reset();
+
 private:
-  void Limit(int updated);
+  void Update(int updated);
   long Width() const;
 
   TSynEdit& FEditor;

@@ -292,23 +292,58 @@ TEST(SynEditCaret, LineInInsertModeAndBlockInOverwriteMode) {
   EXPECT_EQ(editor.SendScintilla(Sci::SCI_GETCARETSTYLE), Sci::CARETSTYLE_LINE);
 }
 
-// The horizontal range is that of MaxScrollWidth columns, and neither a long line nor a short text changes
-// it.
-TEST(SynEditScrollWidth, ScrollsToTheSameColumnWhateverTheLines) {
+// Counts the paints of a widget.
+class TPaintCounter : public QObject {
+public:
+  int Count = 0;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      ++Count;
+    return false;
+  }
+};
+
+// The horizontal range is MaxScrollWidth columns at least, and the view follows the caret along a line of any
+// length: after End and Home the caret is in view, and the view then comes to rest, with nothing left to
+// paint however often events are processed.
+TEST(SynEditScrollWidth, ViewFollowsTheCaretAlongAnyLineAndComesToRest) {
   TSynEdit editor;
   editor.resize(400, 300);
   editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+  // No blinking caret: every paint counted is one the view asked for itself.
+  editor.SendScintilla(Sci::SCI_SETCARETPERIOD, 0L);
   const long columnWidth = editor.SendScintilla(Sci::SCI_TEXTWIDTH, Sci::STYLE_DEFAULT, "X");
-  const long range = TSynEdit::kMaxScrollWidth * columnWidth;
-  EXPECT_EQ(editor.SendScintilla(Sci::SCI_GETSCROLLWIDTH), range);
-  for (const std::string& text : {std::string("ab"), std::string(5000, 'x')}) {
+  EXPECT_EQ(editor.SendScintilla(Sci::SCI_GETSCROLLWIDTH), TSynEdit::kMaxScrollWidth * columnWidth);
+  TPaintCounter paints;
+  editor.viewport()->installEventFilter(&paints);
+  const auto caretShown = [&] {
+    const long caret = editor.SendScintilla(Sci::SCI_GETCURRENTPOS);
+    const long x = editor.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, caret);
+    return x >= editor.GutterWidth() && x < editor.viewport()->width();
+  };
+  for (const size_t length : {size_t(2), size_t(1500), size_t(5000), size_t(3) << 20}) {
     editor.ClearAll();
-    editor.ReplaceSelection(text);
-    QTest::keyClick(&editor, Qt::Key_Home);
-    QCoreApplication::processEvents();
-    const QScrollBar* bar = editor.horizontalScrollBar();
-    EXPECT_EQ(bar->maximum() + bar->pageStep(), range) << text.size();
+    editor.ReplaceSelection(std::string(length, 'x'));
+    for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_End}) {
+      QTest::keyClick(&editor, key);
+      editor.viewport()->repaint();
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(caretShown()) << length << " characters, key " << key;
+      const int painted = paints.Count;
+      for (int round = 0; round < 20; ++round)
+        QCoreApplication::processEvents();
+      EXPECT_EQ(paints.Count, painted) << length << " characters: the view keeps repainting itself";
+    }
   }
+  const QScrollBar* bar = editor.horizontalScrollBar();
+  EXPECT_GT(bar->maximum() + bar->pageStep(), TSynEdit::kMaxScrollWidth * columnWidth)
+      << "grown with the caret's furthest place";
+  editor.ClearAll();
+  EXPECT_EQ(editor.SendScintilla(Sci::SCI_GETSCROLLWIDTH), TSynEdit::kMaxScrollWidth * columnWidth)
+      << "a fresh text starts again";
 }
 
 // Trimming is for the user's edits: a loaded file keeps the blanks at its lines' ends through a save.

@@ -4,7 +4,9 @@
 #include "highlight/KorvexStyles.h"
 #include "platform/core/ColorContrast.h"
 
+#include <QApplication>
 #include <QMimeData>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -138,15 +140,19 @@ protected:
   bool DrawnAt(long position) const {
     return FEditor.SendScintilla(Sci::SCI_STYLEGETVISIBLE, StyleAt(position));
   }
-  // The first position of an ASCII text whose style is drawn past the 2048th character of its line, or not
-  // drawn before it; -1 when there is none.
+  // The first position of an ASCII text whose style is drawn where it should not be, or not drawn where it
+  // should: a line's first 2048 characters are drawn, and on the caret's line the 1024 on either side of the
+  // caret; -1 when there is none.
   long WronglyDrawn() const {
     const long lines = FEditor.SendScintilla(Sci::SCI_GETLINECOUNT);
+    const long caret = FEditor.SendScintilla(Sci::SCI_GETCURRENTPOS);
     for (unsigned long line = 0; line < static_cast<unsigned long>(lines); ++line) {
       const long lineStart = FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
       const long textEnd = FEditor.SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
+      const bool caretLine = caret >= lineStart && caret <= textEnd;
       for (long position = lineStart; position < textEnd; ++position) {
-        if (DrawnAt(position) != (position - lineStart < 2048))
+        const bool nearCaret = caretLine && position >= caret - 1024 && position < caret + 1024;
+        if (DrawnAt(position) != (position - lineStart < 2048 || nearCaret))
           return position;
       }
     }
@@ -213,6 +219,24 @@ TEST_F(SynEditPainter, EveryTokenOnTheEditorsPaperStaysReadableOnADarkBackground
   EXPECT_EQ(ColorGreen(key), ColorBlue(key)) << "of the same hue";
   EXPECT_EQ(ForeAt(0), 0xFFFFFF) << "section headers keep their own pair";
   EXPECT_EQ(BackAt(0), 0xFF8000);
+}
+
+TEST_F(SynEditPainter, TokensStayReadableOnADarkDesktopThemesWindowColour) {
+  const QPalette original = QApplication::palette();
+  QPalette dark = original;
+  dark.setColor(QPalette::Base, QColor(0x2d, 0x2d, 0x2d));
+  dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+  QApplication::setPalette(dark);
+  SetText(FEditor, "[Sect]\nKey=\"v\" 12\n; note\n");
+  FEditor.SetColor(clWindow);
+  Colourise();
+  for (const long position : {7L, 10L, 11L, 15L, 18L}) {
+    EXPECT_EQ(BackAt(position), 0x2d2d2d);
+    EXPECT_GE(ContrastRatio(static_cast<TColor>(ForeAt(position)), 0x2d2d2d), kReadableContrast)
+        << "at " << position;
+  }
+  EXPECT_EQ(ForeAt(10), 0xe0e0e0) << "the theme's own text colour is readable and kept";
+  QApplication::setPalette(original);
 }
 
 TEST_F(SynEditPainter, OnlyTheLongLinesPartThatCanBeScrolledIntoViewIsDrawn) {
@@ -287,6 +311,28 @@ TEST_F(SynEditPainter, TypingInALongLineColoursItAtOnce) {
   FEditor.SendScintilla(Sci::SCI_INSERTTEXT, 3UL, "v");
   EXPECT_EQ(StyleAt(3), valueStyle);
   EXPECT_EQ(WronglyDrawn(), -1);
+}
+
+TEST_F(SynEditPainter, CaretsPartOfALongLineIsDrawnWhereverItGoes) {
+  // Beside the line's start, the part around the caret is drawn and coloured; moving the caret elsewhere on
+  // the line draws the part there and no longer the one it left.
+  std::string text = "[S]\nk=";
+  while (text.size() < 100000)
+    text += "v;";
+  SetText(FEditor, text);
+  Colourise();
+  const long valueStyle = StyleAt(6);
+  EXPECT_EQ(WronglyDrawn(), -1) << "around the caret at the line's end";
+  EXPECT_EQ(StyleAt(99999), valueStyle);
+  // The caret's moves are followed as the view shows them.
+  FEditor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&FEditor));
+  for (const long caret : {50001L, 2100L, 99000L}) {
+    FEditor.SendScintilla(Sci::SCI_GOTOPOS, caret);
+    FEditor.viewport()->repaint();
+    EXPECT_EQ(WronglyDrawn(), -1) << "caret at " << caret;
+    EXPECT_TRUE(DrawnAt(caret - 1) && DrawnAt(caret)) << caret;
+  }
 }
 
 TEST_F(SynEditPainter, RestOfALineAfterANulIsCommentOrSpace) {
