@@ -290,7 +290,16 @@ TEST_F(FileStream, KilledSaveNeverLosesThePreviousContent) {
       for (const auto& entry : fs::recursive_directory_iterator(FFolder / "cache"))
         previousKept = previousKept || (entry.is_regular_file() && FileContent(entry.path()) == previous);
       EXPECT_TRUE(previousKept);
-      EXPECT_EQ(FilesIn(Documents()), linked ? 2u : 1u) << "no temporary file beside the document";
+      // A kill between naming the temporary file and renaming it leaves the complete new content beside the
+      // document; that one is offered back on the next open. Anything else left there would be litter.
+      const size_t documentFiles = linked ? 2u : 1u;
+      const auto leftOver = FindInterruptedSave(path);
+      if (leftOver && leftOver->Kind == TInterruptedSave::TKind::NewContent) {
+        EXPECT_EQ(FileContent(leftOver->Path), next);
+        EXPECT_EQ(FilesIn(Documents()), documentFiles + 1);
+      } else {
+        EXPECT_EQ(FilesIn(Documents()), documentFiles) << "no temporary file beside the document";
+      }
     }
   }
 }
