@@ -46,9 +46,18 @@ TEST(RecoveryAfterKillChild, TypesOrRecovers) {
   EXPECT_FALSE(QTest::qWaitFor([] { return false; }, kProcessWaitMs)) << "the test did not kill this process";
 }
 
-TEST(RecoveryAfterKill, TypedTextComesBackByteForByte) {
-  const fs::path folder = fs::temp_directory_path() / ("korvex-kill-" + std::to_string(::getpid()));
-  fs::create_directories(folder);
+// The program's files, its settings and its journals in a folder of the test's own, gone after it whatever
+// happened.
+class RecoveryAfterKill : public testing::Test {
+public:
+  void SetUp() override { fs::create_directories(FFolder); }
+  void TearDown() override { fs::remove_all(FFolder); }
+
+  const fs::path FFolder = fs::temp_directory_path() / ("korvex-kill-" + std::to_string(::getpid()));
+};
+
+TEST_F(RecoveryAfterKill, TypedTextComesBackByteForByte) {
+  const fs::path& folder = FFolder;
   const fs::path file = folder / "app.ini";
   std::ofstream(file, std::ios::binary) << "[a]\r\nk=1\r\n";
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -85,7 +94,6 @@ TEST(RecoveryAfterKill, TypedTextComesBackByteForByte) {
   EXPECT_EQ(again->exitCode(), 0) << again->readAllStandardOutput().toStdString();
   EXPECT_EQ(FileContent(file), "x=caf\xE9;[a]\r\nk=1\r\n");
   EXPECT_TRUE(fs::is_empty(folder / "XDG_STATE_HOME/korvex/recovery")) << "the saved text needs no recovery";
-  fs::remove_all(folder);
 }
 
 } // namespace
