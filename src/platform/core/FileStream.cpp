@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <sys/file.h>
@@ -48,12 +49,17 @@ constexpr std::string_view kPartialMark = ".#";
   RaiseCreateError(path, SysErrorMessage(errorNumber));
 }
 
-[[noreturn]] void RaiseWriteError() {
-  throw EWriteError("Stream write error");
+[[noreturn]] void RaiseWriteError(int errorNumber) {
+  throw EWriteError("Stream write error. " + SysErrorMessage(errorNumber));
 }
 
-[[noreturn]] void RaiseWriteErrorKept(const std::string& backup) {
-  throw EWriteError("Stream write error. The previous content of the file is kept in \"" + backup + "\"");
+[[noreturn]] void RaiseWriteErrorKept(const std::string& backup, int errorNumber) {
+  throw EWriteError("Stream write error. " + SysErrorMessage(errorNumber) +
+                    ". The previous content of the file is kept in \"" + backup + "\"");
+}
+
+[[noreturn]] void RaiseReadError(int errorNumber) {
+  throw EReadError("Stream read error. " + SysErrorMessage(errorNumber));
 }
 
 class TFileDescriptor {
@@ -231,6 +237,9 @@ std::optional<off_t> WriteAllAt(int fd, TByteSource& source, bool inPlace, TProg
       const ssize_t written = ::pwrite(fd, piece.data(), piece.size(), offset);
       if (written < 0 && errno == EINTR)
         continue;
+      // A regular file that takes no byte of a write has no room left for it.
+      if (written == 0)
+        errno = ENOSPC;
       if (written <= 0)
         return std::nullopt;
       piece.remove_prefix(static_cast<size_t>(written));
@@ -272,7 +281,7 @@ std::string ReadToEnd(int fd, off_t sizeHint) {
     if (count < 0 && errno == EINTR)
       continue;
     if (count < 0)
-      throw EReadError("Stream read error");
+      RaiseReadError(errno);
     if (count == 0)
       break;
     filled += static_cast<size_t>(count);
@@ -467,6 +476,7 @@ void WriteInPlace(const std::string& target, const std::string& shownPath, TByte
   ::fstat(file.Get(), &info);
   TPhaseProgress writing(progress, static_cast<std::uint64_t>(info.st_size), 0);
   bool cancelled = false;
+  int writeError = 0;
   try {
     if (Overwrite(file.Get(), bytes, true, &writing)) {
       // A cancel pressed while the content was being flushed still counts.
@@ -475,20 +485,29 @@ void WriteInPlace(const std::string& target, const std::string& shownPath, TByte
       Finishing(progress);
       return;
     }
+    writeError = errno;
   } catch (const TSaveCancelled&) {
     cancelled = true;
   }
   if (!backup.PutBack(file.Get()))
-    RaiseWriteErrorKept(backup.Keep());
+    RaiseWriteErrorKept(backup.Keep(), cancelled ? errno : writeError);
   if (cancelled)
     throw TSaveCancelled();
-  RaiseWriteError();
+  RaiseWriteError(writeError);
+}
+
+// Read, not set and set back: the mask is shared with every thread, whose files would meanwhile be made with
+// none. A system that does not tell it gets the mask that shares nothing.
+mode_t ProcessUmask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("Umask:"))
+      return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+  return 077;
 }
 
 mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
+  return static_cast<mode_t>(0666 & ~ProcessUmask());
 }
 
 constexpr const char* kAccessAcl = "system.posix_acl_access";
@@ -590,7 +609,7 @@ bool ReadFilePieces(const std::string& path, size_t pieceSize, const TFilePiece&
     if (count < 0 && errno == EINTR)
       continue;
     if (count < 0)
-      throw EReadError("Stream read error");
+      RaiseReadError(errno);
     if (count == 0)
       return true;
     if (!piece(std::string_view(buffer.data(), static_cast<size_t>(count)), size))
@@ -635,13 +654,13 @@ void Save(const std::string& path, TByteSource& bytes, TProgress* progress) {
   }
   if ((!exists && ::fchmod(temporary.Get(), NewFileMode()) != 0) ||
       !WriteAllAt(temporary.Get(), bytes, false, progress) || !temporary.Flush())
-    RaiseWriteError();
+    RaiseWriteError(errno);
   // A cancel pressed while the content was being flushed still counts; after this one, none can.
   if (!GoOn(progress, bytes.Total(), bytes.Total()))
     throw TSaveCancelled();
   Finishing(progress);
   if (!temporary.Complete())
-    RaiseWriteError();
+    RaiseWriteError(errno);
   if (!temporary.RenameTo(NameOf(target)))
     RaiseCreateError(path, errno);
   SyncFolder(folder);
@@ -753,7 +772,7 @@ void RestoreInterruptedSave(const std::string& path, const TInterruptedSave& lef
       RaiseCreateError(path, errno);
     TFileDescriptor backup(::open(leftOver.Path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!backup.Valid() || !OverwriteFromFile(file.Get(), backup.Get()))
-      RaiseWriteErrorKept(leftOver.Path);
+      RaiseWriteErrorKept(leftOver.Path, errno);
   }
   RemoveInterruptedSaves(path);
 }

@@ -79,8 +79,10 @@ TPrintJob::~TPrintJob() {
 
 void TPrintJob::NewPage() {
   errno = 0;
-  if (!FDevice.newPage())
-    Fail("The printer could not start a new page", errno);
+  const bool started = FDevice.newPage();
+  const int error = errno;
+  if (!started)
+    Fail("The printer could not start a new page", error);
 }
 
 void TPrintJob::EndDoc() {

@@ -250,13 +250,38 @@ TEST_F(FileStream, WhenThePreviousContentCannotBePutBackTheErrorNamesItsBackup) 
     SaveFileAtomically(path, "new");
     ADD_FAILURE() << "the save succeeded";
   } catch (const EWriteError& e) {
-    const std::string prefix = "Stream write error. The previous content of the file is kept in \"";
+    const std::string prefix =
+        "Stream write error. Input/output error. The previous content of the file is kept in \"";
     ASSERT_TRUE(e.Message().starts_with(prefix)) << e.Message();
     const std::string backup = e.Message().substr(prefix.size(), e.Message().size() - prefix.size() - 1);
     EXPECT_TRUE(backup.starts_with((FFolder / "cache").string() + "/")) << backup;
     EXPECT_EQ(FileContent(backup), "previous content");
   }
   EXPECT_EQ(Backups(), 1u);
+}
+
+TEST_F(FileStream, WriteErrorSaysWhyTheWriteFailed) {
+  const std::string path = MakeLinkedPair("previous content");
+  static int faults = 0;
+  faults = 1;
+  InPlaceWriteFault = [] { return faults-- > 0 ? ENOSPC : 0; };
+  try {
+    SaveFileAtomically(path, "new");
+    ADD_FAILURE() << "the save succeeded";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Message(), "Stream write error. No space left on device");
+  }
+  EXPECT_EQ(FileContent(path), "previous content");
+}
+
+TEST_F(FileStream, NewFileIsMadeWithTheProcessUmaskWhichStaysAsItWas) {
+  const mode_t before = ::umask(027);
+  SaveFileAtomically(PathOf("new.ini"), "x");
+  const mode_t after = ::umask(before);
+  struct stat info {};
+  ::stat(PathOf("new.ini").c_str(), &info);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(after, 027u);
 }
 
 TEST_F(FileStream, BackupThatCannotBeMadeLeavesTheFileUntouched) {
