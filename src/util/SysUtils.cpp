@@ -114,7 +114,9 @@ private:
     if (FDone)
       return;
     QWindow* window = FForm.windowHandle();
-    const QMargins frame = window != nullptr && FForm.isVisible() ? window->frameMargins() : QMargins();
+    // Not before the window is exposed: until it is mapped, the window manager may still place it where the
+    // restore first asked, over a correction sent meanwhile.
+    const QMargins frame = window != nullptr && window->isExposed() ? window->frameMargins() : QMargins();
     // While the window manager takes the window over, the frame and position read as nonsense for a moment
     // (negative margins, the window at 0,0): that is no frame yet, and no move of the user's either.
     const bool framed =
