@@ -56,6 +56,8 @@ TKorvexForm::TKorvexForm(std::unique_ptr<TDialogProvider> dialogs, const QString
   BuildToolBar();
   BuildStatusBar();
   new TShortCutOrder(*this, *FUi->SynEdit1);
+  FUi->SynEdit1->SetErrorHandler(
+      [this](const std::string& message) { FDialogs->ShowError(this, ErrorBoxText(message)); });
   connect(FUi->SynEdit1, &TSynEdit::OnDropFiles, this, &TKorvexForm::SynEdit1DropFiles);
   connect(FUi->SynEdit1, &TSynEdit::OnGutterClick, this,
           [this](int line) { RunGuarded(*FDialogs, this, [&] { SynEdit1GutterClick(line); }); });
@@ -74,6 +76,7 @@ TKorvexForm::~TKorvexForm() {
   // longer a form, so nothing may reach its handlers.
   disconnect(qApp, nullptr, this, nullptr);
   disconnect(FUi->SynEdit1, nullptr, this, nullptr);
+  FUi->SynEdit1->SetErrorHandler(nullptr);
   // The editor is destroyed with the window's children, after the highlighter it still refers to.
   FUi->SynEdit1->SetHighlighter(nullptr);
 }

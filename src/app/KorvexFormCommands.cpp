@@ -63,8 +63,10 @@ void TKorvexForm::BindEditActions() {
     if (!command)
       continue;
     connect(Action(row.Name), &QAction::triggered, this, [this, command] {
-      if (FEditorFocused)
-        Editor().ProcessCommand({*command});
+      RunGuarded(*FDialogs, this, [this, command] {
+        if (FEditorFocused)
+          Editor().ProcessCommand({*command});
+      });
     });
   }
   TSynEdit* editor = &Editor();

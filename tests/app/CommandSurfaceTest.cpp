@@ -16,7 +16,9 @@
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <new>
 #include <optional>
 #include <unistd.h>
 
@@ -108,8 +110,8 @@ TEST_F(CommandSurface, ActionsAndMenusReadLikeTheDesign) {
 
   // One row per menu: its caption, then its items as "caption<TAB>shortcut", "-" for a separator.
   const std::vector<std::vector<QString>> menus = {
-      {"&File", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As..", "-", "Print Set&up...", "&Print\tCtrl+P", "-",
-       "E&xit"},
+      {"&File", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As..", "-", "Print Set&up...", "&Print\tCtrl+P",
+       "-", "E&xit"},
       {"&Search", "&Find\tCtrl+F", "&Replace", "Find &Next\tF3", "Find Pre&vious\tShift+F3",
        "&Go to Line...\tCtrl+G"},
       {"&View", "&Line Count", "Line &Numbers"},
@@ -232,6 +234,28 @@ const TKeyCase kKeyCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Keys, CommandSurfaceKeys, testing::ValuesIn(kKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A paste that runs out of memory, by the key and by the window's command: an error box, and the text as it
+// was.
+TEST_F(CommandSurface, PasteOutOfMemoryShowsTheErrorBoxAndKeepsTheText) {
+  MakeShownForm();
+  QApplication::clipboard()->setText("clip");
+  const std::function<void()> pastes[] = {
+      [this] { QTest::keyClick(&Editor(), Qt::Key_V, Qt::ControlModifier); },
+      [this] { Trigger("EditPaste1"); },
+  };
+  PastedTextFault = [] { throw std::bad_alloc(); };
+  for (const std::function<void()>& paste : pastes) {
+    SetText("abc");
+    Editor().setSelection(0, 1, 0, 2);
+    EXPECT_CALL(*FDialogs, ShowError(_, "Out of memory."));
+    paste();
+    Settle();
+    testing::Mock::VerifyAndClearExpectations(FDialogs);
+    EXPECT_EQ(EditorText(), "abc");
+  }
+  PastedTextFault = nullptr;
+}
 
 TEST_F(CommandSurface, SelectAllAndUndoKeysRunTheEditCommands) {
   MakeShownForm();

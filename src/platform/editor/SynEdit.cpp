@@ -1,6 +1,7 @@
 #include "platform/editor/SynEdit.h"
 
 #include "platform/core/AnsiCodePage.h"
+#include "platform/core/Exception.h"
 #include "platform/core/FileNameEscape.h"
 #include "platform/core/FileStream.h"
 #include "platform/editor/QtGraphics.h"
@@ -21,6 +22,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -38,6 +40,8 @@ public:
 protected:
   ~ILoader() = default;
 };
+
+void (*PastedTextFault)() = nullptr;
 
 namespace {
 
@@ -455,6 +459,36 @@ long TSynEdit::EditorPosition(long bytePosition) const {
   return SendScintilla(SCI_POSITIONRELATIVE, static_cast<unsigned long>(lineStart), bytePosition - lineByte);
 }
 
+template <typename TWork> void TSynEdit::Guarded(TWork&& work) {
+  const bool outermost = FEntryDepth == 0;
+  const int undoBlockDepth = FUndoBlockDepth;
+  const long editCount = FEditCount;
+  ++FEntryDepth;
+  try {
+    std::forward<TWork>(work)();
+  } catch (...) {
+    if (!FFailure)
+      FFailure = std::current_exception();
+  }
+  --FEntryDepth;
+  if (outermost && FFailure)
+    TakeBackFailure(undoBlockDepth, editCount);
+}
+
+// The undo steps a failed entry left open are closed, and the one holding its partial edit is undone.
+void TSynEdit::TakeBackFailure(int undoBlockDepth, long editCount) {
+  const std::exception_ptr failure = std::exchange(FFailure, nullptr);
+  while (FUndoBlockDepth > undoBlockDepth)
+    EndUndoBlock();
+  if (FEditCount != editCount && isUndoAvailable())
+    undo();
+  const std::string message = ErrorMessage(failure);
+  if (FErrorHandler)
+    FErrorHandler(message);
+  else
+    qWarning("%s", message.c_str());
+}
+
 template <typename TEdit> auto TSynEdit::Reporting(TEdit&& edit) {
   ++FEditDepth;
   struct TDepthGuard {
@@ -535,10 +569,20 @@ void TSynEdit::redo() {
 }
 
 bool TSynEdit::event(QEvent* event) {
-  return InUndoStep(event->type() == QEvent::Drop, [&] { return QsciScintilla::event(event); });
+  bool handled = true;
+  Guarded([&] {
+    handled = InUndoStep(event->type() == QEvent::Drop, [&] { return QsciScintilla::event(event); });
+  });
+  return handled;
 }
 
 bool TSynEdit::viewportEvent(QEvent* event) {
+  bool handled = true;
+  Guarded([&] { handled = ViewportEventInUndoStep(event); });
+  return handled;
+}
+
+bool TSynEdit::ViewportEventInUndoStep(QEvent* event) {
   return InUndoStep(event->type() == QEvent::Drop, [&] {
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
@@ -572,12 +616,14 @@ void TSynEdit::ReportMousePlacement(TPlacement before) {
 }
 
 void TSynEdit::ProcessCommand(const TSynCommand& command) {
-  InUndoStep(OwnUndoStep(command), [&] {
-    bool handled = false;
-    emit OnCommand(command, false, handled);
-    if (!handled)
-      ExecuteCommand(*this, command);
-    emit OnCommand(command, true, handled);
+  Guarded([&] {
+    InUndoStep(OwnUndoStep(command), [&] {
+      bool handled = false;
+      emit OnCommand(command, false, handled);
+      if (!handled)
+        ExecuteCommand(*this, command);
+      emit OnCommand(command, true, handled);
+    });
   });
 }
 
@@ -659,6 +705,7 @@ void TSynEdit::HandleModified(int position, int type, int length) {
   FinishEdit();
   if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))
     return;
+  ++FEditCount;
   ReportTextEdited(position, type, length);
   FTrailingBlanks.BeforeChange((type & SC_MOD_BEFOREINSERT) != 0, position, length,
                                (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) != 0);
@@ -742,6 +789,10 @@ void TSynEdit::TypeBytes(std::string_view bytes) {
 }
 
 void TSynEdit::keyPressEvent(QKeyEvent* event) {
+  Guarded([&] { PressKey(event); });
+}
+
+void TSynEdit::PressKey(QKeyEvent* event) {
   if (const std::optional<TSynEditorCommand> command = FKeystrokes.Find(event->key(), event->modifiers())) {
     ProcessCommand({*command});
     event->accept();
@@ -761,6 +812,10 @@ void TSynEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void TSynEdit::inputMethodEvent(QInputMethodEvent* event) {
+  Guarded([&] { TakeInputMethodText(event); });
+}
+
+void TSynEdit::TakeInputMethodText(QInputMethodEvent* event) {
   if (event->commitString().isEmpty())
     return QsciScintilla::inputMethodEvent(event);
   // The committed text is typed as keys type theirs; the engine only takes the text being composed away
@@ -776,6 +831,8 @@ void TSynEdit::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 QByteArray TSynEdit::fromMimeData(const QMimeData* source, bool& rectangular) const {
+  if (PastedTextFault != nullptr)
+    PastedTextFault();
   const QByteArray utf8 = QsciScintilla::fromMimeData(source, rectangular);
   const std::string_view view(utf8.constData(), static_cast<size_t>(utf8.size()));
   if (IsAsciiText(view))
@@ -941,6 +998,10 @@ void TSynEdit::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TSynEdit::dropEvent(QDropEvent* event) {
+  Guarded([&] { Drop(event); });
+}
+
+void TSynEdit::Drop(QDropEvent* event) {
   const QStringList files = AcceptedFiles(event->mimeData());
   if (files.isEmpty())
     return QsciScintilla::dropEvent(event);

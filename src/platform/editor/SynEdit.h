@@ -13,6 +13,8 @@
 
 #include <QStringList>
 #include <Qsci/qsciscintilla.h>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +48,10 @@ private:
   TSynEdit& FEditor;
   TLineBreak FLineBreak = TLineBreak::CrLf;
 };
+
+// For tests only: when set, called as pasted or dropped text is taken in; what it throws is as if taking the
+// text in had failed.
+extern void (*PastedTextFault)();
 
 class TSynEdit : public QsciScintilla {
   Q_OBJECT
@@ -88,6 +94,11 @@ public:
   // Every command given to the editor comes here: its keys, typed text, caret placement by the mouse,
   // bookmark keys and the window's edit commands. OnCommand is told before and after it is carried out.
   void ProcessCommand(const TSynCommand& command);
+  // Told the message of an error raised by a key, typed text, the mouse, a drop or a command given to the
+  // editor, once the text is as it was before: none of these lets an error through to the event loop.
+  void SetErrorHandler(std::function<void(const std::string&)> handler) {
+    FErrorHandler = std::move(handler);
+  }
   // Types code-page bytes as their keys would, one character after the other.
   void TypeBytes(std::string_view bytes);
 
@@ -169,6 +180,14 @@ private:
   // Sends OnTextEdited for a deletion the engine is about to make; an insertion is sent once it is made.
   void ReportTextEdited(int position, int type, int length);
   void ReportInsertion();
+  // Runs `work`, one entry from the user. An error it raises is caught there, so that it unwinds no frame of
+  // the toolkit; the outermost entry then takes back what the failed one did and tells the error handler.
+  template <typename TWork> void Guarded(TWork&& work);
+  void TakeBackFailure(int undoBlockDepth, long editCount);
+  bool ViewportEventInUndoStep(QEvent* event);
+  void PressKey(QKeyEvent* event);
+  void TakeInputMethodText(QInputMethodEvent* event);
+  void Drop(QDropEvent* event);
   // Runs `handle`, as an undo step of its own when `ownStep`, with the trimming of trailing blanks it causes.
   template <typename THandle> auto InUndoStep(bool ownStep, THandle&& handle);
   // Whether the edit a command makes is an undo step of its own. Only typing and deleting single characters
@@ -218,6 +237,11 @@ private:
   int FEditDepth = 0;
   int FUndoBlockDepth = 0;
   bool FChangePending = false;
+  // Entries from the user under way, the first error one of them raised, and the edits made so far.
+  int FEntryDepth = 0;
+  std::exception_ptr FFailure;
+  long FEditCount = 0;
+  std::function<void(const std::string&)> FErrorHandler;
   bool FReportQueued = false;
   // Where the edit announced last takes place, until it is known to be done; whether the engine was asked for
   // its notice of that.

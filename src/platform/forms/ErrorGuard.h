@@ -18,10 +18,8 @@ template <typename TCommand> bool RunGuarded(TDialogProvider& dialogs, QWidget* 
   try {
     std::forward<TCommand>(command)();
     return true;
-  } catch (const std::exception& error) {
-    dialogs.ShowError(parent, ErrorBoxText(error.what()));
   } catch (...) {
-    dialogs.ShowError(parent, ErrorBoxText("Unknown error"));
+    dialogs.ShowError(parent, ErrorBoxText(ErrorMessage(std::current_exception())));
   }
   return false;
 }

@@ -5,6 +5,7 @@
 #include "platform/core/ColorContrast.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMimeData>
 #include <QPalette>
 #include <QSignalSpy>
@@ -14,6 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <new>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -119,6 +122,75 @@ TEST(SynEdit, ReportsDroppedLocalFilesInOrderAndInsertsNothing) {
   DropUrls(editor.viewport(), {QUrl("https://example.org/a.ini")});
   EXPECT_EQ(drops.count(), 1) << "only local files are documents";
 }
+
+// An entry from the user that fails part way: the text is as it was, the error goes to the handler once, and
+// the editor goes on working.
+struct TFailedEntry {
+  const char* Name;
+  std::function<void(TSynEdit&)> Enter;
+  // Set while the entry runs.
+  void (*PasteFault)();
+  bool FailAfterCommand;
+  const char* Message;
+};
+
+void PrintTo(const TFailedEntry& entry, std::ostream* out) {
+  *out << entry.Name;
+}
+
+class SynEditFailure : public testing::TestWithParam<TFailedEntry> {
+protected:
+  void TearDown() override {
+    PastedTextFault = nullptr;
+    QApplication::clipboard()->clear();
+  }
+};
+
+TEST_P(SynEditFailure, LeavesTheTextAsItWasAndTellsTheHandler) {
+  const TFailedEntry& entry = GetParam();
+  TSynEdit editor;
+  std::vector<std::string> errors;
+  editor.SetErrorHandler([&](const std::string& message) { errors.push_back(message); });
+  SetText(editor, "abc");
+  editor.setSelection(0, 1, 0, 2);
+  QApplication::clipboard()->setText("clip");
+  const bool fail = entry.FailAfterCommand;
+  QObject::connect(&editor, &TSynEdit::OnCommand, [&](const TSynCommand&, bool afterProcessing, bool&) {
+    if (fail && afterProcessing)
+      throw std::runtime_error("The command fell over");
+  });
+  PastedTextFault = entry.PasteFault;
+
+  entry.Enter(editor);
+
+  EXPECT_EQ(editor.TextBytes(), "abc");
+  EXPECT_EQ(errors, std::vector<std::string>{entry.Message});
+  PastedTextFault = nullptr;
+  QObject::disconnect(&editor, &TSynEdit::OnCommand, nullptr, nullptr);
+  editor.setSelection(0, 1, 0, 2);
+  editor.ProcessCommand({TSynEditorCommand::Paste});
+  EXPECT_EQ(editor.TextBytes(), "aclipc") << "the editor still works";
+  editor.undo();
+  EXPECT_EQ(editor.TextBytes(), "abc") << "the failure left no undo step half open";
+}
+
+void ThrowBadAlloc() {
+  throw std::bad_alloc();
+}
+
+const TFailedEntry kFailedEntries[] = {
+    {"PasteKeyOutOfMemory", [](TSynEdit& e) { QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier); },
+     ThrowBadAlloc, false, "Out of memory"},
+    {"PasteCommandOutOfMemory", [](TSynEdit& e) { e.ProcessCommand({TSynEditorCommand::Paste}); },
+     ThrowBadAlloc, false, "Out of memory"},
+    {"PasteFailingAfterItsEdit", [](TSynEdit& e) { e.ProcessCommand({TSynEditorCommand::Paste}); }, nullptr,
+     true, "The command fell over"},
+    {"KeyFailingAfterItsEdit", [](TSynEdit& e) { QTest::keyClick(&e, Qt::Key_X); }, nullptr, true,
+     "The command fell over"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Entries, SynEditFailure, testing::ValuesIn(kFailedEntries),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 class SynEditPainter : public testing::Test {
 protected:
