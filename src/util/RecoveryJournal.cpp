@@ -2,10 +2,10 @@
 
 #include "platform/core/FileStream.h"
 #include "platform/core/SysError.h"
+#include "platform/core/UserFolders.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -263,15 +263,7 @@ bool BaseStillMatches(const TJournalBase& base) {
 }
 
 std::string RecoveryFolder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  std::string folder;
-  if (state != nullptr && state[0] == '/') {
-    folder = state;
-  } else {
-    const char* home = std::getenv("HOME");
-    folder = std::string(home != nullptr ? home : "") + "/.local/state";
-  }
-  return folder + "/korvex/recovery";
+  return UserBaseFolder("XDG_STATE_HOME", "/.local/state") + "/korvex/recovery";
 }
 
 TRecoveryFile::TRecoveryFile(TRecoveryFile&& other) noexcept

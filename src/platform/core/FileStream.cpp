@@ -2,6 +2,7 @@
 
 #include "platform/core/ExecutablePath.h"
 #include "platform/core/SysError.h"
+#include "platform/core/UserFolders.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -684,14 +685,7 @@ bool SaveFileAtomically(const std::string& path, std::string_view bytes, TProgre
 }
 
 std::string BackupFolder() {
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  std::string folder;
-  if (cache != nullptr && cache[0] == '/') {
-    folder = cache;
-  } else {
-    const char* home = std::getenv("HOME");
-    folder = std::string(home != nullptr ? home : "") + "/.cache";
-  }
+  const std::string folder = UserBaseFolder("XDG_CACHE_HOME", "/.cache");
   const std::string program = NameOf(ExecutablePath());
   return folder + "/" + (program.empty() ? std::string("korvex") : program);
 }
