@@ -3,6 +3,7 @@
 // Prints figures only; the goals are printed beside them for comparison.
 #include "GeneratedIni.h"
 #include "ProcessMemory.h"
+#include "app/Document.h"
 #include "highlight/IniCheck.h"
 #include "highlight/KorvexStyles.h"
 #include "highlight/SynHighlighterIni.h"
@@ -11,6 +12,8 @@
 #include "platform/editor/SynEdit.h"
 #include "platform/editor/SynEditSearch.h"
 #include "platform/editor/SynEditSearchReplace.h"
+#include "platform/forms/DialogProvider.h"
+#include "util/RecoveryJournal.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -36,6 +39,7 @@
 #include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -57,6 +61,10 @@ constexpr std::string_view EditorSwitch = "--editor";
 // long line.
 constexpr std::string_view PlacesSwitch = "--places";
 constexpr std::string_view LinePlacesSwitch = "--line-places";
+// The same with the document's recovery journal recording the keys and flushing them.
+constexpr std::string_view RecoverySwitch = "--recovery-places";
+// How long after a key the window flushes the journal, at the latest; the user is idle meanwhile.
+constexpr std::chrono::seconds JournalFlushDelay{1};
 // Rounds of each timed move or key at one place; the median is printed.
 constexpr int PlaceRounds = 5;
 // Lines that only a Find reaches: one in the middle of the big file, one near its end.
@@ -602,6 +610,74 @@ std::vector<TPlaceRow> MeasureLinePlaces(const std::string& path) {
   return rows;
 }
 
+// The document's questions: the benchmark's file asks none, and its journals are in a folder of their own.
+class TNoDialogs : public TDialogProvider {
+public:
+  TModalAnswer AskYesNoCancel(QWidget*, const std::string& message) override { Unexpected(message); }
+  bool AskYesNo(QWidget*, const std::string& message) override { Unexpected(message); }
+  TRecoveryAnswer AskRecover(QWidget*, const std::string& message) override { Unexpected(message); }
+  std::optional<std::string> OpenFileName(QWidget*, const TFileDialogSetup&) override { Unexpected("Open"); }
+  std::optional<std::string> SaveFileName(QWidget*, const TFileDialogSetup&) override { Unexpected("Save"); }
+  bool PrinterSetup(QWidget*, QPrinter&) override { Unexpected("Print Setup"); }
+  void ShowError(QWidget*, const std::string& message) override { Unexpected(message); }
+  void ShowMessage(QWidget*, const std::string& message) override { Unexpected(message); }
+  std::optional<TColor> SelectColor(QWidget*, TColor) override { Unexpected("Color"); }
+  std::optional<int> AskLineNumber(QWidget*, int, int) override { Unexpected("Go to Line"); }
+  std::unique_ptr<TProgress> StartProgress(QWidget*, const QString&) override { return nullptr; }
+
+private:
+  [[noreturn]] static void Unexpected(const std::string& what) { Fail("the document asked: " + what); }
+};
+
+// Keys typed across the big file while its recovery journal records them, and the journal's flush that
+// follows each, a second later as the window's timer does it; the first key and flush after a load as well,
+// when the journal also needs the loaded file's checksum.
+std::vector<TPlaceRow> MeasureRecoveryPlaces(const std::string& path) {
+  TShownEditor shown;
+  TSynEdit& editor = shown.Editor();
+  TNoDialogs dialogs;
+  TDocument document(editor, dialogs, editor);
+  const auto load = [&] {
+    document.Start(path);
+    PaintNow(editor);
+  };
+  load();
+  TSynEditSearch engine;
+  const auto type = [&] { TypeKey(editor); };
+  const auto typeAndIdle = [&] {
+    TypeKey(editor);
+    std::this_thread::sleep_for(JournalFlushDelay);
+  };
+  const auto flush = [&] { document.FlushJournal(); };
+  const std::function<void()> top = Press(editor, Qt::Key_Home, Qt::ControlModifier);
+  const std::function<void()> end = Press(editor, Qt::Key_End, Qt::ControlModifier);
+  const auto middle = [&] {
+    top();
+    if (FindAndReplace(editor, engine, MiddleMark, {}, {}) != 1)
+      Fail("Find Next did not find " + std::string(MiddleMark));
+    // The key goes after the mark rather than over it, so that the next round finds it again.
+    Press(editor, Qt::Key_Right)();
+  };
+  std::vector<TPlaceRow> rows{
+      TimePlace("first key after the load", load, type),
+      TimePlace(
+          "its flush, the journal's first", [&] { load(), typeAndIdle(); }, flush),
+      TimePlace("key at the top", top, type),
+      TimePlace("flush after a key at the top", typeAndIdle, flush),
+      TimePlace("key in the middle", middle, type),
+      TimePlace("flush after a key in the middle", typeAndIdle, flush),
+      TimePlace("key at the end", end, type),
+      TimePlace("flush after a key at the end", typeAndIdle, flush),
+  };
+  // What the first flush cost when it read the file again for its checksum.
+  rows.push_back(TimePlace("checksum of the whole file", Nothing, [&] {
+    if (!FileChecksum(path))
+      Fail("no checksum of " + path);
+  }));
+  document.Close();
+  return rows;
+}
+
 void PrintPlaceRows(const std::vector<TPlaceRow>& rows) {
   for (const TPlaceRow& row : rows)
     std::printf("%.6f %.6f %s\n", row.Wall, row.Cpu, row.What.c_str());
@@ -622,12 +698,13 @@ std::vector<TPlaceRow> ParsePlaceRows(const std::string& output) {
   return rows;
 }
 
-// The placement process: `--places <document> <0|1>` (the screen-reader bridge off or on) or
-// `--line-places <document>`; prints one row a line.
+// The placement process: `--places <document> <0|1>` (the screen-reader bridge off or on),
+// `--line-places <document>` or `--recovery-places <document>`; prints one row a line.
 int RunPlacesProcess(int argc, char** argv) {
   const bool bigFile = argv[1] == PlacesSwitch;
   if (argc != (bigFile ? 4 : 3))
-    Fail("usage: document-bench --places <document> <0|1> | --line-places <document>");
+    Fail("usage: document-bench --places <document> <0|1> | --line-places <document> | --recovery-places "
+         "<document>");
   QApplication application(argc, argv);
   if (bigFile && std::string_view(argv[3]) == "1") {
     QAccessible::setActive(true);
@@ -635,7 +712,10 @@ int RunPlacesProcess(int argc, char** argv) {
     if (!QAccessible::isActive())
       return 0;
   }
-  PrintPlaceRows(bigFile ? MeasureBigPlaces(argv[2]) : MeasureLinePlaces(argv[2]));
+  if (argv[1] == RecoverySwitch)
+    PrintPlaceRows(MeasureRecoveryPlaces(argv[2]));
+  else
+    PrintPlaceRows(bigFile ? MeasureBigPlaces(argv[2]) : MeasureLinePlaces(argv[2]));
   return 0;
 }
 
@@ -775,8 +855,11 @@ void PrintGoals(const std::vector<TDocumentFile>& files) {
   }
 }
 
-std::vector<TPlaceRow> RunPlacesInOwnProcess(const std::string& title, const QStringList& arguments) {
+std::vector<TPlaceRow>
+RunPlacesInOwnProcess(const std::string& title, const QStringList& arguments,
+                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
   QProcess process;
+  process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process.start(QCoreApplication::applicationFilePath(), arguments);
   if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
@@ -884,6 +967,33 @@ void MeasureAndPrintLinePlaces(const TDocumentFile& line) {
                "start");
 }
 
+// The journals go to `stateFolder`, as XDG_STATE_HOME.
+void MeasureAndPrintRecoveryPlaces(const TDocumentFile& big, const std::string& stateFolder) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_STATE_HOME", QString::fromStdString(stateFolder));
+  const std::vector<TPlaceRow> rows = RunPlacesInOwnProcess(
+      big.Title, {QString::fromLatin1(RecoverySwitch), QString::fromStdString(big.Path)}, environment);
+  const TPlaceRow& top = RowOf(rows, "key at the top");
+  std::printf("\nTyping into %s with the recovery journal on, each key with its paint, each flush with its "
+              "fdatasync: ms, median of %d; x = CPU time over the key at the top\n",
+              big.Title.c_str(), PlaceRounds);
+  std::printf("  %-40s %8s %8s %8s\n", "", "wall", "cpu", "x");
+  for (const TPlaceRow& row : rows)
+    PrintPlaceRow(row, nullptr, top);
+  double slowest = 0;
+  for (const TPlaceRow& row : rows)
+    if (row.What.starts_with("key") || row.What.starts_with("first") ||
+        row.What.find("flush") != std::string::npos)
+      slowest = std::max(slowest, row.Cpu);
+  const TPlaceRow& firstFlush = RowOf(rows, "its flush, the journal's first");
+  const TPlaceRow& laterFlush = RowOf(rows, "flush after a key at the top");
+  std::printf("Goals (CPU time; x = over the key at the top, or over a later flush)\n");
+  PrintGoalRow("100MB LF: slowest key or flush, journal on", Ms(slowest), "ms", GoalKeyMs, slowest / top.Cpu,
+               "top");
+  PrintGoalRow("100MB LF: the journal's first flush", Ms(firstFlush.Cpu), "ms", GoalKeyMs,
+               firstFlush.Cpu / laterFlush.Cpu, "later");
+}
+
 // Removes the generated files however the run ends.
 class TTempFolder {
 public:
@@ -985,8 +1095,10 @@ int RunBenchmark(int argc, char** argv) {
   PrintCheckTable(files);
   PrintEditorTable(files);
   PrintGoals(files);
-  if (const TDocumentFile* big = FindFile(files, BigTitle))
+  if (const TDocumentFile* big = FindFile(files, BigTitle)) {
     MeasureAndPrintBigPlaces(*big);
+    MeasureAndPrintRecoveryPlaces(*big, folder.File("state"));
+  }
   if (const TDocumentFile* line = FindFile(files, LongLineTitle))
     MeasureAndPrintLinePlaces(*line);
   return 0;
@@ -999,7 +1111,7 @@ int main(int argc, char** argv) {
   try {
     if (argc > 1 && argv[1] == EditorSwitch)
       return RunEditorProcess(argc, argv);
-    if (argc > 1 && (argv[1] == PlacesSwitch || argv[1] == LinePlacesSwitch))
+    if (argc > 1 && (argv[1] == PlacesSwitch || argv[1] == LinePlacesSwitch || argv[1] == RecoverySwitch))
       return RunPlacesProcess(argc, argv);
     return RunBenchmark(argc, argv);
   } catch (const std::exception& error) {
