@@ -2,6 +2,7 @@
 // code page, and how a file's bytes decide between them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -25,18 +26,25 @@ public:
   void Restart() { *this = TEncodingDetector(); }
 
 private:
-  // Checks `piece` from `pos`, which starts a character; returns where the incomplete sequence at its end
-  // starts, or piece.size(). Clears FValid at the first ill-formed sequence.
-  size_t Check(std::string_view piece, size_t pos);
-
-  bool FValid = true;
+  // Where the bytes so far leave the reading of UTF-8 (see TextEncoding.cpp).
+  unsigned char FState = 0;
   std::uint64_t FSeen = 0;
   // The start of the file, as far as it is needed to see a byte-order mark.
   char FStart[3] = {};
-  // A sequence the last piece ended inside, completed by the next one.
-  char FHeld[4] = {};
-  size_t FHeldLength = 0;
 };
 
 // The same decision for bytes held whole.
 TTextEncoding DetectEncoding(std::string_view bytes);
+
+struct TUtf8Character {
+  // A byte that starts no well-formed sequence stands for itself as kStrayByteBase + byte, a value no
+  // character has, so that it matches only the same byte.
+  char32_t CodePoint = 0;
+  std::size_t Length = 0;
+};
+
+inline constexpr char32_t kStrayByteBase = 0x110000;
+
+// The character at byte offset `pos`, which must be inside `text`: well-formed by the same rule as the
+// detector's, or a stray byte.
+TUtf8Character Utf8CharacterAt(std::string_view text, std::size_t pos);
