@@ -1,5 +1,6 @@
 // The encoding detector on any bytes cut in two anywhere: it decides as a plainly written reading of the
-// UTF-8 definition does, code point by code point.
+// UTF-8 definition does, code point by code point; and the characters the search reads from the same bytes
+// are whole characters exactly where that reading finds them.
 //
 // Input: two bytes giving the cut (little-endian, taken modulo the length), then the file.
 #include "FuzzCheck.h"
@@ -72,5 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   detector.Add(file.substr(0, cut));
   detector.Add(file.substr(cut));
   Require(detector.Encoding() == expected, "a file cut in two is read as the whole file");
+  bool allCharacters = true;
+  for (std::size_t pos = 0; pos < file.size();) {
+    const TUtf8Character character = Utf8CharacterAt(file, pos);
+    allCharacters = allCharacters && character.CodePoint < kStrayByteBase;
+    pos += character.Length;
+  }
+  Require(allCharacters == PlainlyUtf8(file), "the search reads characters where the definition does");
   return 0;
 }
