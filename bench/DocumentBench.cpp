@@ -83,6 +83,7 @@ constexpr double GoalPageMs = 16.0;
 constexpr double GoalAccessiblePageMs = 50.0;
 constexpr std::string_view BigTitle = "100MB LF";
 constexpr std::string_view LongLineTitle = "10MB 1 line";
+constexpr std::string_view Utf8Title = "100MB UTF-8";
 
 [[noreturn]] void Fail(const std::string& what) {
   throw std::runtime_error(what);
@@ -739,6 +740,14 @@ TEditorFigures MeasureEditorInOwnProcess(const TDocumentFile& file) {
   return ParseFigures(process.readAllStandardOutput().trimmed().toStdString());
 }
 
+const TDocumentFile* FindFile(const std::vector<TDocumentFile>& files, std::string_view title) {
+  for (const TDocumentFile& file : files) {
+    if (file.Title == title)
+      return &file;
+  }
+  return nullptr;
+}
+
 void PrintLineListTable(const std::vector<TDocumentFile>& files) {
   std::printf(
       "\nPlain calls and the line list: ms, median of %d rounds; x = time over the plain call on the same "
@@ -765,6 +774,14 @@ void PrintLineListTable(const std::vector<TDocumentFile>& files) {
                 savedMb / file.ListCheck, savedMb / file.ListSave,
                 savedMb / (file.ListCheck + file.ListSave));
   }
+  const TDocumentFile* ascii = FindFile(files, BigTitle);
+  const TDocumentFile* utf8 = FindFile(files, Utf8Title);
+  if (ascii != nullptr && utf8 != nullptr)
+    std::printf("%s over %s, per MB: decode (breaks and encoding) %.2fx, load %.2fx\n", utf8->Title.c_str(),
+                ascii->Title.c_str(),
+                (utf8->ListDecode / MegaBytes(utf8->Size)) / (ascii->ListDecode / MegaBytes(ascii->Size)),
+                ((utf8->ListRead + utf8->ListDecode) / MegaBytes(utf8->Size)) /
+                    ((ascii->ListRead + ascii->ListDecode) / MegaBytes(ascii->Size)));
   std::printf("L.read = ReadFileBytes, decode = DecodeDocument, check = HasOnlyLineBreak, L.save = "
               "SaveFileAtomically (fdatasync, rename)\n");
 }
@@ -811,14 +828,6 @@ void PrintGoalRow(const char* what, double value, const char* unit, double goal,
                   const char* ratioOf) {
   std::printf("  %-44s %9.1f %-3s goal <= %6.1f %-3s  %8.2fx %-6s  %s\n", what, value, unit, goal, unit,
               ratio, ratioOf, Verdict(value <= goal));
-}
-
-const TDocumentFile* FindFile(const std::vector<TDocumentFile>& files, std::string_view title) {
-  for (const TDocumentFile& file : files) {
-    if (file.Title == title)
-      return &file;
-  }
-  return nullptr;
 }
 
 void PrintGoals(const std::vector<TDocumentFile>& files) {
@@ -1029,6 +1038,20 @@ std::string EightBitLetters(std::string text) {
   return text;
 }
 
+// The same lines with every "e" written as "\u00E9" in UTF-8: a UTF-8 file about as big, one character in
+// about twelve beyond ASCII.
+std::string Utf8Letters(const std::string& text) {
+  std::string utf8;
+  utf8.reserve(text.size() + text.size() / 8);
+  for (const char c : text) {
+    if (c == 'e')
+      utf8 += "\xC3\xA9";
+    else
+      utf8 += c;
+  }
+  return utf8;
+}
+
 size_t CountLines(std::string_view text) {
   return SplitDocumentLines(text).size() - (text.ends_with('\n') ? 1 : 0);
 }
@@ -1068,6 +1091,7 @@ std::vector<TDocumentFile> WriteDocuments(const TTempFolder& folder, const std::
   };
   add(BigTitle, "lf.ini", [&] { return lfText; });
   add("100MB 8-bit", "eightbit.ini", [&] { return EightBitLetters(lfText); });
+  add(Utf8Title, "utf8.ini", [&] { return Utf8Letters(lfText); });
   add("100MB mixed", "mixed.ini", [&] { return MixBreaks(lfText); });
   add(LongLineTitle, "single.ini", [] { return MakeSingleLine(10 * MiB); });
   add("1MB LF", "small.ini", [&] { return lfText.substr(0, lfText.find('\n', MiB) + 1); });
@@ -1076,7 +1100,8 @@ std::vector<TDocumentFile> WriteDocuments(const TTempFolder& folder, const std::
   return files;
 }
 
-// `document-bench [title...]`: only the files with those titles ("100MB LF", "100MB 8-bit", "100MB mixed",
+// `document-bench [title...]`: only the files with those titles ("100MB LF", "100MB 8-bit", "100MB UTF-8",
+// "100MB mixed",
 // "10MB 1 line", "1MB LF"), or all of them.
 int RunBenchmark(int argc, char** argv) {
   QCoreApplication application(argc, argv);
