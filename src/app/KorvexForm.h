@@ -17,13 +17,16 @@
 #include <string>
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QSessionManager;
 class QToolBar;
 class TDocument;
+class TDocumentCheck;
 class TFindDialog;
 class TReplaceDialog;
+class TSectionsPanel;
 class TSynEdit;
 class TSynMacroRecorder;
 
@@ -50,6 +53,10 @@ public:
   TDocument& Document() const { return *FDocument; }
   const std::string& FileName() const;
   bool Modified() const;
+
+  TDocumentCheck& DocumentCheck() const { return *FDocumentCheck; }
+  TSectionsPanel& SectionsPanel() const { return *FSectionsPanel; }
+  QDockWidget& SectionsDock() const { return *FSectionsDock; }
 
   TFindDialog& FindDialog() const { return *FindDialog1; }
   TReplaceDialog& ReplaceDialog() const { return *ReplaceDialog1; }
@@ -118,6 +125,13 @@ private:
   void RepeatFind(bool backwards);
   void SearchGotoLineExecute();
 
+  // The structure of the file: the Sections panel beside the editor, and the View items that show it.
+  void BuildStructureViews();
+  void RestoreStructureViews();
+  void Sections1Click();
+  void ShowSectionsPanel(bool shown);
+  void GoToChosenLine(int line);
+
   TSynIniSyn SynIniSyn1;
   TSynEditSearch SynEditSearch1;
   TPrinter FPrinter;
@@ -143,6 +157,9 @@ private:
     TEditorSearchOptions Options;
   };
   std::optional<TFindRequest> FLastFind;
+  TDocumentCheck* FDocumentCheck = nullptr; // owned as a child
+  QDockWidget* FSectionsDock = nullptr;
+  TSectionsPanel* FSectionsPanel = nullptr;
   TFileDialogSetup FFileOpen1Dialog;
   bool FSessionEndAllowed = false;
   QString FVersionTitle;
