@@ -9,8 +9,12 @@
 
 namespace {
 
-// Lines the check goes over between two looks at the clock.
-constexpr std::size_t kLinesPerLook = 4096;
+// Lines the check goes over between two looks at the clock: few enough that even lines whose names each
+// take a fresh page of memory (the first pass over a big file) stay within a slice.
+constexpr std::size_t kLinesPerLook = 256;
+// Edits wait this long for the next before the check takes them in, so that a key is painted first and
+// typing does not start a pass over the whole file at every key.
+constexpr int kSettleMs = 30;
 
 } // namespace
 
@@ -20,7 +24,6 @@ TDocumentCheck::TDocumentCheck(TSynEdit& editor, QObject* parent)
         return FLine;
       }) {
   FSliceTimer.setSingleShot(true);
-  FSliceTimer.setInterval(0);
   connect(&FSliceTimer, &QTimer::timeout, this, &TDocumentCheck::RunSlice);
   connect(&FEditor, &TSynEdit::OnTextEdited, this, &TDocumentCheck::TextEdited);
   connect(&FEditor, &TSynEdit::UndoHistoryCleared, this, &TDocumentCheck::TextReplaced);
@@ -38,6 +41,10 @@ void TDocumentCheck::SetEnabled(bool enabled) {
     FCheck.Reset(0);
     emit Updated();
   }
+}
+
+bool TDocumentCheck::Current() const {
+  return !FEdited && FCheck.ProblemsCurrent();
 }
 
 void TDocumentCheck::Finish() {
@@ -65,7 +72,7 @@ void TDocumentCheck::TextEdited(long start, long removed, std::string_view inser
     FEditedTo = std::max(FEditedTo, start + added);
   }
   FEdited = true;
-  FSliceTimer.start();
+  FSliceTimer.start(kSettleMs);
 }
 
 void TDocumentCheck::TextReplaced() {
@@ -73,7 +80,7 @@ void TDocumentCheck::TextReplaced() {
     return;
   FEdited = false;
   FCheck.Reset(static_cast<std::size_t>(FEditor.Lines().Count()));
-  FSliceTimer.start();
+  FSliceTimer.start(0);
   emit Updated();
 }
 
@@ -108,7 +115,7 @@ void TDocumentCheck::RunSlice() {
   clock.start();
   while (!FCheck.UpdateProblems(kLinesPerLook)) {
     if (clock.elapsed() >= kSliceMs) {
-      FSliceTimer.start();
+      FSliceTimer.start(0);
       return;
     }
   }

@@ -19,6 +19,8 @@ public:
 
   // Its last results, which follow the edits reported so far.
   TIniCheck& Check() { return FCheck; }
+  // The last results are those of the text as it stands.
+  bool Current() const;
   // The edits made so far are taken in, and the pass goes on until it is done, however long that takes.
   void Finish();
   // Off, the check reads nothing and costs the edits nothing; on again, it checks the whole text anew.

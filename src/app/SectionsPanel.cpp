@@ -247,8 +247,11 @@ void TSectionsPanel::ShowLine(int line) {
     return;
   }
   const QModelIndex index = FSectionsModel->index(row, 0);
-  FSections->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                          QItemSelectionModel::Rows);
+  QItemSelectionModel& selection = *FSections->selectionModel();
+  // The list stays where the user scrolled it while the caret stays in the same section.
+  if (selection.currentIndex().row() == row && selection.isRowSelected(row))
+    return;
+  selection.setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   FSections->scrollTo(index);
 }
 

@@ -47,58 +47,8 @@ constexpr std::uint64_t Unclassified = KindMask;
 // Replaced lines beyond this many are left to the pass rather than read while the edit is reported.
 constexpr std::size_t EagerLines = 4096;
 
-// The first line of each name seen in a pass, in one flat table of open addressing, so that a pass over
-// millions of lines allocates once instead of once per name. A name is filed under its hash and a group (a
-// section's first header line, or none); names that share both are told apart by reading them.
-class TFirstSeenTable {
-public:
-  // Lines are counted in 32 bits, as the editor counts them in an int.
-  static constexpr std::uint32_t NoLine = UINT32_MAX;
-
-  // The table is zeroed memory, taken from the system as it is first used: a pass made in pieces then pays
-  // for its pages as it goes instead of clearing them all at its start.
-  explicit TFirstSeenTable(std::size_t names)
-      : FSize(std::bit_ceil(names + names / 4 + 1)),
-        FSlots(static_cast<TSlot*>(std::calloc(FSize, sizeof(TSlot)))), FShift(64 - std::countr_zero(FSize)) {
-    if (FSlots == nullptr)
-      throw std::bad_alloc();
-  }
-
-  // The first line filed under `hash` and `group` that `isSame` accepts, or else `line`, which is then filed.
-  template <typename TSame>
-  std::uint32_t FindOrAdd(std::uint64_t hash, std::uint32_t group, std::uint32_t line, TSame isSame) {
-    const std::size_t mask = FSize - 1;
-    // The hash's low bits hold no information (the line kind was kept there), and the keys of every section
-    // share their names' hashes: the group is mixed in and the multiply spreads the high bits over the table.
-    const std::uint64_t mixed =
-        (hash ^ (std::uint64_t(group) * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
-    for (std::size_t index = FShift < 64 ? mixed >> FShift : 0;; index = (index + 1) & mask) {
-      TSlot& slot = FSlots.get()[index];
-      if (slot.LinePlusOne == 0) {
-        slot = {hash, line + 1, group};
-        return line;
-      }
-      if (slot.Hash == hash && slot.Group == group && isSame(slot.LinePlusOne - 1))
-        return slot.LinePlusOne - 1;
-    }
-  }
-
-private:
-  // All zero is an empty slot.
-  struct TSlot {
-    std::uint64_t Hash;
-    std::uint32_t LinePlusOne;
-    std::uint32_t Group;
-  };
-  struct TFree {
-    void operator()(TSlot* slots) const { std::free(slots); }
-  };
-  std::size_t FSize;
-  std::unique_ptr<TSlot, TFree> FSlots;
-  int FShift;
-};
-
-constexpr std::uint32_t NoSection = TFirstSeenTable::NoLine;
+// Lines are counted in 32 bits, as the editor counts them in an int; this one is none.
+constexpr std::uint32_t NoSection = UINT32_MAX;
 
 } // namespace
 
@@ -134,15 +84,73 @@ bool SameIniName(std::string_view left, std::string_view right) {
   return true;
 }
 
+// The first line of each name seen in a pass, in one flat table of open addressing, so that a pass over
+// millions of lines allocates nothing per name. A name is filed under its hash and a group (a section's first
+// header line, or none); names that share both are told apart by reading them. The table serves one pass
+// after the other: a slot filed by an earlier pass counts as empty, so that a new pass neither clears the
+// table nor takes fresh memory from the system, whose first touch of each page costs more than the pass
+// itself.
+class TIniCheck::TFirstSeenTable {
+public:
+  explicit TFirstSeenTable(std::size_t names)
+      : FSize(SizeFor(names)), FSlots(static_cast<TSlot*>(std::calloc(FSize, sizeof(TSlot)))),
+        FShift(64 - std::countr_zero(FSize)) {
+    if (FSlots == nullptr)
+      throw std::bad_alloc();
+  }
+
+  static std::size_t SizeFor(std::size_t names) { return std::bit_ceil(names + names / 4 + 1); }
+  std::size_t Size() const { return FSize; }
+  // Empties the table for a new pass.
+  void NextPass() { ++FPass; }
+
+  // The first line filed under `hash` and `group` that `isSame` accepts, or else `line`, which is then filed.
+  template <typename TSame>
+  std::uint32_t FindOrAdd(std::uint64_t hash, std::uint32_t group, std::uint32_t line, TSame isSame) {
+    const std::size_t mask = FSize - 1;
+    // The hash's low bits hold no information (the line kind was kept there), and the keys of every section
+    // share their names' hashes: the group is mixed in and the multiply spreads the high bits over the table.
+    const std::uint64_t mixed =
+        (hash ^ (std::uint64_t(group) * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
+    // Half the hash tells most names apart; the names themselves tell the rest.
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    for (std::size_t index = FShift < 64 ? mixed >> FShift : 0;; index = (index + 1) & mask) {
+      TSlot& slot = FSlots.get()[index];
+      if (slot.Pass != FPass) {
+        slot = {tag, line, group, FPass};
+        return line;
+      }
+      if (slot.Tag == tag && slot.Group == group && isSame(slot.Line))
+        return slot.Line;
+    }
+  }
+
+private:
+  // Zeroed memory is a table of empty slots.
+  struct TSlot {
+    std::uint32_t Tag;
+    std::uint32_t Line;
+    std::uint32_t Group;
+    std::uint32_t Pass;
+  };
+  struct TFree {
+    void operator()(TSlot* slots) const { std::free(slots); }
+  };
+  std::size_t FSize;
+  std::unique_ptr<TSlot, TFree> FSlots;
+  int FShift;
+  std::uint32_t FPass = 1;
+};
+
 struct TIniCheck::TPass {
-  explicit TPass(std::size_t lines) : FirstSeen(lines) {}
+  explicit TPass(TFirstSeenTable& firstSeen) : FirstSeen(firstSeen) {}
 
   std::size_t Next = 0;
   // The first header line of the section that keys belong to.
   std::uint32_t Section = NoSection;
   // Sections are filed with no section of their own; keys with the first header line of theirs, which tells
   // a repeated section's keys apart from another section's.
-  TFirstSeenTable FirstSeen;
+  TFirstSeenTable& FirstSeen;
   std::vector<TIniProblem> Problems;
   std::vector<TIniSection> Sections;
 };
@@ -157,6 +165,7 @@ void TIniCheck::Reset(std::size_t lineCount) {
   FProblems.clear();
   FSections.clear();
   FPass.reset();
+  FFirstSeen.reset();
   FProblemsStale = true;
 }
 
@@ -220,8 +229,15 @@ const std::vector<TIniProblem>& TIniCheck::Problems() {
 bool TIniCheck::UpdateProblems(std::size_t lines) {
   if (!FProblemsStale)
     return true;
-  if (!FPass)
-    FPass = std::make_unique<TPass>(FLines.size());
+  if (!FPass) {
+    // Every line may hold a name; a table much larger than that is given back.
+    const std::size_t size = TFirstSeenTable::SizeFor(FLines.size());
+    if (!FFirstSeen || FFirstSeen->Size() < size || FFirstSeen->Size() / 4 > size)
+      FFirstSeen = std::make_unique<TFirstSeenTable>(FLines.size());
+    else
+      FFirstSeen->NextPass();
+    FPass = std::make_unique<TPass>(*FFirstSeen);
+  }
   TPass& pass = *FPass;
   const std::size_t end = pass.Next + std::min(std::max<std::size_t>(lines, 1), FLines.size() - pass.Next);
   for (; pass.Next < end; ++pass.Next)

@@ -100,6 +100,7 @@ public:
 private:
   // A line's kind in the low bits and the hash of its folded name in the rest.
   using TLineRecord = std::uint64_t;
+  class TFirstSeenTable;
   struct TPass;
 
   static TLineRecord Record(std::string_view line);
@@ -114,6 +115,7 @@ private:
   std::vector<TIniProblem> FProblems;
   std::vector<TIniSection> FSections;
   bool FProblemsStale = false;
+  std::unique_ptr<TFirstSeenTable> FFirstSeen;
   // The pass under way, dropped when a record changes under it.
   std::unique_ptr<TPass> FPass;
 };
