@@ -184,7 +184,8 @@ public:
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 1; }
 
   QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole)
+    // The panel may be too narrow for a message: its tooltip shows it whole.
+    if (!index.isValid() || index.row() >= rowCount() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
       return {};
     const TIniProblem& problem = FProblems[std::size_t(index.row())];
     return QString::number(problem.Line + 1) + ": " + ShownText(FCheck.Message(problem));
