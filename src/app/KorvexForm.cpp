@@ -147,6 +147,11 @@ void TKorvexForm::BuildCommands() {
     if (row.Action != nullptr) {
       item = FActions.at(row.Action);
       menu->addAction(item);
+    } else if (row.Submenu) {
+      QMenu* submenu = menu->addMenu(QString::fromLatin1(row.Caption));
+      submenu->setObjectName(row.Name);
+      menus[row.Name] = submenu;
+      item = submenu->menuAction();
     } else if (std::string_view(row.Caption) == "-") {
       item = menu->addSeparator();
     } else {
@@ -171,6 +176,7 @@ void TKorvexForm::BuildCommands() {
   Bind("SearchFindPrevious", &TKorvexForm::SearchFindPreviousExecute);
   Bind("SearchGotoLine", &TKorvexForm::SearchGotoLineExecute);
   Bind("FilePrint1", &TKorvexForm::FilePrint1Execute);
+  Bind("FilePrintPreview1", &TKorvexForm::FilePrintPreview1Execute);
   Bind("FilePrintSetup1", &TKorvexForm::FilePrintSetup1Execute);
   Bind("ColorSelect1", &TKorvexForm::ColorSelect1Execute);
   Bind("BrowseURL1", &TKorvexForm::BrowseURL1Execute);
@@ -179,6 +185,7 @@ void TKorvexForm::BuildCommands() {
   Bind(MenuItem("LineNumbers1"), &TKorvexForm::LineNumbers1Click);
   Bind(MenuItem("Sections1"), &TKorvexForm::Sections1Click);
   BindEditActions();
+  BuildReopenMenu();
 }
 
 template <typename THandler> void TKorvexForm::Bind(QAction* action, THandler handler) {
@@ -222,6 +229,8 @@ void TKorvexForm::FormCreate(const QStringList& arguments) {
   RunGuarded(*FDialogs, this, [this] { RestoreStructureViews(); });
   SetBrowseURL1Address(CompanyWebAddress);
   connect(FUi->SynEdit1, &TSynEdit::OnChange, this, &TKorvexForm::EditorChange);
+  // Before the document starts: its file joins the list read here.
+  RunGuarded(*FDialogs, this, [this] { ReadReopenList(); });
   RunGuarded(*FDialogs, this, [&] { FDocument->Start(CommandLineFileName(arguments)); });
 }
 
@@ -310,6 +319,16 @@ void TKorvexForm::FilePrint1Execute() {
   // A long job shows its progress and can be cancelled; a cancelled job prints nothing, which the closing of
   // the progress dialog the user cancelled says well enough.
   SynEditPrint1.PrintAll(FDialogs->StartProgress(this, QStringLiteral("Printing...")).get());
+}
+
+// The pages are laid out for the current printer as Print lays them out; Print in the preview is Print.
+void TKorvexForm::FilePrintPreview1Execute() {
+  SynEditPrint1.AssignEditor(*FUi->SynEdit1);
+  const std::unique_ptr<QPrinter> printer = FPrinter.CopyOfCurrent();
+  FDialogs->PrintPreview(
+      this, *printer,
+      [this](QPrinter& device) { RunGuarded(*FDialogs, this, [&] { SynEditPrint1.PaintPreview(device); }); },
+      [this] { return RunGuarded(*FDialogs, this, [this] { FilePrint1Execute(); }); });
 }
 
 // The choice holds for the rest of the run; a cancelled dialog leaves the printer as it was.

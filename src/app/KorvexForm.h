@@ -8,6 +8,7 @@
 #include "platform/editor/SynEditSearchReplace.h"
 #include "platform/forms/DialogProvider.h"
 #include "platform/forms/ImageList.h"
+#include "util/RecentFiles.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QDockWidget;
@@ -96,8 +98,16 @@ private:
   void FileSaveAs1Execute();
   void FileNew1Execute();
   void FilePrint1Execute();
+  void FilePrintPreview1Execute();
   void FilePrintSetup1Execute();
   void SynEdit1DropFiles(int x, int y, const QStringList& files);
+
+  // File > Reopen's entries are made afresh each time the menu opens, from the list the settings keep.
+  void BuildReopenMenu();
+  void ReadReopenList();
+  void RememberFile(const std::string& path);
+  void Reopen1Popup();
+  void ClearList1Click();
 
   // The edit actions, served by the editor while it has the focus; their states are brought up to date once
   // control is back in the event loop, after whatever changed them.
@@ -161,6 +171,8 @@ private:
   QDockWidget* FSectionsDock = nullptr;
   TSectionsPanel* FSectionsPanel = nullptr;
   TFileDialogSetup FFileOpen1Dialog;
+  TRecentFiles FRecentFiles;
+  std::vector<QAction*> FReopenItems;
   bool FSessionEndAllowed = false;
   QString FVersionTitle;
   // Made once the editor is; gone before it.
