@@ -3,8 +3,6 @@
 
 class TSynEdit;
 
-// The 0-based line that holds the caret.
-int CaretLine(const TSynEdit& editor);
 // Puts the caret at the start of 0-based `line`, which must exist, and scrolls the line to the middle of the
 // view, showing it from its first column.
 void GotoLine(TSynEdit& editor, int line);
