@@ -53,6 +53,7 @@ constexpr TMenuItemRow kMenuItems[] = {
     {"Search1", nullptr, "GotoLine1", "SearchGotoLine", nullptr, nullptr, kNoImage},
     {"View1", "&View", "Statistics1", nullptr, "&Line Count", nullptr, kNoImage},
     {"View1", nullptr, "LineNumbers1", nullptr, "Line &Numbers", nullptr, kNoImage, true},
+    {"View1", nullptr, "Sections1", nullptr, "&Sections", nullptr, kNoImage, true},
     {"Edit1", "&Edit", "Cut1", "EditCut1", nullptr, nullptr, kNoImage},
     {"Edit1", nullptr, "Copy1", "EditCopy1", nullptr, nullptr, kNoImage},
     {"Edit1", nullptr, "Paste1", "EditPaste1", nullptr, nullptr, kNoImage},

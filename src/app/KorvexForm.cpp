@@ -53,6 +53,7 @@ TKorvexForm::TKorvexForm(std::unique_ptr<TDialogProvider> dialogs, const QString
   BuildImages();
   BuildSearchDialogs();
   BuildCommands();
+  BuildStructureViews();
   BuildToolBar();
   BuildStatusBar();
   new TShortCutOrder(*this, *FUi->SynEdit1);
@@ -182,6 +183,7 @@ void TKorvexForm::BuildCommands() {
   Bind(MenuItem("Exit1"), &TKorvexForm::Exit1Click);
   Bind(MenuItem("Statistics1"), &TKorvexForm::Statistics1Click);
   Bind(MenuItem("LineNumbers1"), &TKorvexForm::LineNumbers1Click);
+  Bind(MenuItem("Sections1"), &TKorvexForm::Sections1Click);
   BindEditActions();
   BuildReopenMenu();
 }
@@ -224,6 +226,7 @@ void TKorvexForm::FormCreate(const QStringList& arguments) {
     FVersionTitle = QString::fromLatin1(GetVersionTitle(ExecutablePath()));
     setWindowTitle(FVersionTitle);
   });
+  RunGuarded(*FDialogs, this, [this] { RestoreStructureViews(); });
   SetBrowseURL1Address(CompanyWebAddress);
   connect(FUi->SynEdit1, &TSynEdit::OnChange, this, &TKorvexForm::EditorChange);
   // Before the document starts: its file joins the list read here.

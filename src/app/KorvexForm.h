@@ -19,13 +19,16 @@
 #include <vector>
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QSessionManager;
 class QToolBar;
 class TDocument;
+class TDocumentCheck;
 class TFindDialog;
 class TReplaceDialog;
+class TSectionsPanel;
 class TSynEdit;
 class TSynMacroRecorder;
 
@@ -52,6 +55,10 @@ public:
   TDocument& Document() const { return *FDocument; }
   const std::string& FileName() const;
   bool Modified() const;
+
+  TDocumentCheck& DocumentCheck() const { return *FDocumentCheck; }
+  TSectionsPanel& SectionsPanel() const { return *FSectionsPanel; }
+  QDockWidget& SectionsDock() const { return *FSectionsDock; }
 
   TFindDialog& FindDialog() const { return *FindDialog1; }
   TReplaceDialog& ReplaceDialog() const { return *ReplaceDialog1; }
@@ -128,6 +135,13 @@ private:
   void RepeatFind(bool backwards);
   void SearchGotoLineExecute();
 
+  // The structure of the file: the Sections panel beside the editor, and the View items that show it.
+  void BuildStructureViews();
+  void RestoreStructureViews();
+  void Sections1Click();
+  void ShowSectionsPanel(bool shown);
+  void GoToChosenLine(int line);
+
   TSynIniSyn SynIniSyn1;
   TSynEditSearch SynEditSearch1;
   TPrinter FPrinter;
@@ -153,6 +167,9 @@ private:
     TEditorSearchOptions Options;
   };
   std::optional<TFindRequest> FLastFind;
+  TDocumentCheck* FDocumentCheck = nullptr; // owned as a child
+  QDockWidget* FSectionsDock = nullptr;
+  TSectionsPanel* FSectionsPanel = nullptr;
   TFileDialogSetup FFileOpen1Dialog;
   TRecentFiles FRecentFiles;
   std::vector<QAction*> FReopenItems;

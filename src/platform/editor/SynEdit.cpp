@@ -968,6 +968,7 @@ void TSynEdit::ShowLoadedDocument(void* document) {
   SendScintilla(SCI_SETFIRSTVISIBLELINE, 0L);
   SendScintilla(SCI_SETXOFFSET, 0L);
   FScrollRange->Reset();
+  emit UndoHistoryCleared();
 }
 
 void TSynEdit::MoveGapsToStart() {

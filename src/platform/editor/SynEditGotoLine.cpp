@@ -16,6 +16,10 @@ int CaretLine(const TSynEdit& editor) {
       editor.SendScintilla(Sci::SCI_LINEFROMPOSITION, editor.SendScintilla(Sci::SCI_GETCURRENTPOS)));
 }
 
+int LineAt(const TSynEdit& editor, long offset) {
+  return static_cast<int>(editor.SendScintilla(Sci::SCI_LINEFROMPOSITION, editor.EditorPosition(offset)));
+}
+
 void GotoLine(TSynEdit& editor, int line) {
   editor.SendScintilla(Sci::SCI_SETEMPTYSELECTION, editor.SendScintilla(Sci::SCI_POSITIONFROMLINE, line));
   // Up and Down go on from the first column, where the caret now stands.
