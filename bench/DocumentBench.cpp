@@ -3,6 +3,7 @@
 // Prints figures only; the goals are printed beside them for comparison.
 #include "GeneratedIni.h"
 #include "ProcessMemory.h"
+#include "app/DocumentCheck.h"
 #include "highlight/IniCheck.h"
 #include "highlight/KorvexStyles.h"
 #include "highlight/SynHighlighterIni.h"
@@ -57,6 +58,8 @@ constexpr std::string_view EditorSwitch = "--editor";
 // long line.
 constexpr std::string_view PlacesSwitch = "--places";
 constexpr std::string_view LinePlacesSwitch = "--line-places";
+// The placement process's mode that times keys with the structure check following them.
+constexpr std::string_view CheckedPlaces = "check";
 // Rounds of each timed move or key at one place; the median is printed.
 constexpr int PlaceRounds = 5;
 // Lines that only a Find reaches: one in the middle of the big file, one near its end.
@@ -271,10 +274,9 @@ struct TDocumentFile {
   double ListDecode = 0;
   double ListCheck = 0;
   double ListSave = 0;
-  // The structure check: every line classified, the problems worked out from the classified lines, the update
-  // after one line in the middle became a header and after a key typed in a value; the problems found.
-  double CheckClassify = 0;
-  double CheckProblems = 0;
+  // The structure check: every line classified and the problems worked out from the classified lines, the
+  // update after one line in the middle became a header and after a key typed in a value; the problems found.
+  double CheckFirst = 0;
   double CheckEdit = 0;
   double CheckKey = 0;
   size_t CheckProblemCount = 0;
@@ -324,10 +326,12 @@ void MeasureCheck(TDocumentFile& file) {
   while (keyLine + 1 < lines.size() && ClassifyIniLine(lines[keyLine]).Kind != TIniLineKind::Key)
     ++keyLine;
   const std::string typed = std::string(lines[keyLine]) + '9';
-  std::vector<double> classifies, problems, edits, keys;
+  std::vector<double> firsts, edits, keys;
   for (int round = 0; round < FileRounds; ++round) {
-    classifies.push_back(Seconds([&] { check.Reset(lines.size()); }));
-    problems.push_back(Seconds([&] { file.CheckProblemCount = check.Problems().size(); }));
+    firsts.push_back(Seconds([&] {
+      check.Reset(lines.size());
+      file.CheckProblemCount = check.Problems().size();
+    }));
     const struct {
       size_t Line;
       std::string_view Text;
@@ -345,25 +349,21 @@ void MeasureCheck(TDocumentFile& file) {
       check.Problems();
     }
   }
-  file.CheckClassify = Median(classifies);
-  file.CheckProblems = Median(problems);
+  file.CheckFirst = Median(firsts);
   file.CheckEdit = Median(edits);
   file.CheckKey = Median(keys);
 }
 
 void PrintCheckTable(const std::vector<TDocumentFile>& files) {
   std::printf("\nStructure check of the line list: ms, median of %d rounds\n", FileRounds);
-  std::printf("%-12s %8s | %8s %8s %8s | %8s %8s %8s\n", "file", "lines", "classify", "problems", "total",
-              "header", "key", "found");
+  std::printf("%-12s %8s | %8s | %8s %8s %8s\n", "file", "lines", "first", "header", "key", "found");
   for (const TDocumentFile& file : files) {
-    std::printf("%-12s %8zu | %8.1f %8.1f %8.1f | %8.1f %8.3f %8zu\n", file.Title.c_str(), file.Lines,
-                Ms(file.CheckClassify), Ms(file.CheckProblems), Ms(file.CheckClassify + file.CheckProblems),
-                Ms(file.CheckEdit), Ms(file.CheckKey), file.CheckProblemCount);
+    std::printf("%-12s %8zu | %8.1f | %8.1f %8.3f %8zu\n", file.Title.c_str(), file.Lines,
+                Ms(file.CheckFirst), Ms(file.CheckEdit), Ms(file.CheckKey), file.CheckProblemCount);
   }
-  std::printf(
-      "classify = every line read once and kept as 8 bytes; problems = worked out from those; header "
-      "= a header put in\nplace of a line in the middle, then the problems; key = a character typed at "
-      "the end of a key line's value, then the problems\n");
+  std::printf("first = every line read, classified and kept as 8 bytes, and the problems worked out from "
+              "those; header = a header\nput in place of a line in the middle, then the problems; key = a "
+              "character typed at the end of a key line's\nvalue, then the problems\n");
 }
 
 // Counts the paints of the editor's text area, to show that the timed paints really drew.
@@ -577,6 +577,52 @@ std::vector<TPlaceRow> MeasureBigPlaces(const std::string& path) {
   };
 }
 
+// The structure check of the window's Sections panel on the big file: its first results after the load, the
+// longest the event loop was held meanwhile, and a key at the top, in the middle and at the end with the
+// check following it. A key that renames a key starts a new pass of the check; the others do not.
+std::vector<TPlaceRow> MeasureCheckedKeys(const std::string& path) {
+  TShownEditor shown;
+  TSynEdit& editor = shown.Editor();
+  TDocumentCheck check(editor);
+  check.SetEnabled(true);
+  editor.Lines().LoadFromFile(path);
+  PaintNow(editor);
+  std::vector<double> holds, holdCpus;
+  const auto results = [&] {
+    while (!check.Current())
+      holds.push_back(
+          Seconds([] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }, holdCpus));
+  };
+  std::vector<double> firstCpu;
+  const double firstWall = Seconds(results, firstCpu);
+  if (check.Check().LastProblems().empty())
+    Fail("the check found no problem in " + path);
+  // A wait for events holds nothing: the longest hold is the most CPU time one return to the loop took.
+  const auto longest = std::max_element(holdCpus.begin(), holdCpus.end());
+  std::vector<TPlaceRow> rows{
+      {"check: results after the load", firstWall, firstCpu.front()},
+      {"check: longest hold of the event loop", holds[size_t(longest - holdCpus.begin())], *longest},
+  };
+  TSynEditSearch engine;
+  const auto type = [&] { TypeKey(editor); };
+  const auto typeAndCheck = [&] {
+    TypeKey(editor);
+    results();
+  };
+  // The caret at the start of the middle's marked key: each key there renames it.
+  const auto middleName = [&] {
+    FindAndReplace(editor, engine, MiddleMark, {}, {});
+    QTest::keyClick(&editor, Qt::Key_Home);
+    PaintNow(editor);
+  };
+  rows.push_back(TimePlace("key at the top", Nothing, type));
+  rows.push_back(TimePlace("key renaming a key in the middle", middleName, type));
+  rows.push_back(TimePlace("the same, then the check's results", middleName, typeAndCheck));
+  rows.push_back(
+      TimePlace("key at the end, placed by Ctrl+End", Press(editor, Qt::Key_End, Qt::ControlModifier), type));
+  return rows;
+}
+
 // CPU time the process spends in `seconds` of waiting for events, with nothing happening.
 double IdleCpu(double seconds) {
   const double cpuStart = ProcessCpuSeconds();
@@ -626,8 +672,12 @@ std::vector<TPlaceRow> ParsePlaceRows(const std::string& output) {
 int RunPlacesProcess(int argc, char** argv) {
   const bool bigFile = argv[1] == PlacesSwitch;
   if (argc != (bigFile ? 4 : 3))
-    Fail("usage: document-bench --places <document> <0|1> | --line-places <document>");
+    Fail("usage: document-bench --places <document> <0|1|check> | --line-places <document>");
   QApplication application(argc, argv);
+  if (bigFile && std::string_view(argv[3]) == CheckedPlaces) {
+    PrintPlaceRows(MeasureCheckedKeys(argv[2]));
+    return 0;
+  }
   if (bigFile && std::string_view(argv[3]) == "1") {
     QAccessible::setActive(true);
     // No rows: the parent prints the column as not measured.
@@ -866,6 +916,15 @@ void MeasureAndPrintBigPlaces(const TDocumentFile& big) {
                  GoalAccessiblePageMs, slowestAccessiblePage / top.Cpu, "top");
   std::printf("  %-44s %9.1f ms  %8.2fx memmem\n", "100MB LF: Find Next to the middle", Ms(findMiddle.Cpu),
               findMiddle.Cpu / middle.Cpu);
+  const std::vector<TPlaceRow> checked = RunPlacesInOwnProcess(
+      big.Title, {QString::fromLatin1(PlacesSwitch), path, QString::fromLatin1(CheckedPlaces)});
+  std::printf(
+      "\nWith the structure check following the text (the Sections panel shown): ms, median of %d; x = "
+      "CPU time over\nthe key at the top without it\n",
+      PlaceRounds);
+  std::printf("  %-40s %8s %8s %8s\n", "", "wall", "cpu", "x");
+  for (const TPlaceRow& row : checked)
+    PrintPlaceRow(row, nullptr, top);
 }
 
 void MeasureAndPrintLinePlaces(const TDocumentFile& line) {

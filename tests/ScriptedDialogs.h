@@ -13,6 +13,8 @@ public:
   MOCK_METHOD(std::optional<std::string>, OpenFileName, (QWidget*, const TFileDialogSetup&), (override));
   MOCK_METHOD(std::optional<std::string>, SaveFileName, (QWidget*, const TFileDialogSetup&), (override));
   MOCK_METHOD(bool, PrinterSetup, (QWidget*, QPrinter&), (override));
+  MOCK_METHOD(void, PrintPreview, (QWidget*, QPrinter&, const TPagePainter&, const TPreviewPrint&),
+              (override));
   MOCK_METHOD(void, ShowError, (QWidget*, const std::string&), (override));
   MOCK_METHOD(void, ShowMessage, (QWidget*, const std::string&), (override));
   MOCK_METHOD(std::optional<TColor>, SelectColor, (QWidget*, TColor), (override));

@@ -22,6 +22,8 @@ constexpr TActionRow kActions[] = {
     {"BrowseURL1", BrowseURL, "&Browse Web Site", 0, "Browse URL", kNoImage},
     {"FileNew1", Action, "FileNew1", scCtrl | 'N', "Start new file", 11},
     {"FilePrint1", Action, "&Print", scCtrl | 'P', "Print current file", 12},
+    {"FilePrintPreview1", Action, "Print Pre&view", 0, "Print Preview|Shows the pages as Print prints them",
+     kNoImage},
     {"ColorSelect1", ColorSelect, "Select &Background Color...", 0, "Color Select", 13},
     {"SearchFind", Action, "&Find", scCtrl | 'F', nullptr, 8},
     {"SearchReplace", Action, "&Replace", 0, nullptr, 10},
@@ -31,12 +33,16 @@ constexpr TActionRow kActions[] = {
 };
 
 constexpr TMenuItemRow kMenuItems[] = {
-    // menu, menu caption, item, action, own caption, own hint, own image, check mark, hidden
+    // menu, menu caption, item, action, own caption, own hint, own image, check mark, hidden, submenu
     {"File1", "&File", "Open1", "FileOpen1", nullptr, nullptr, kNoImage},
+    {"File1", nullptr, "Reopen1", nullptr, "&Reopen", nullptr, kNoImage, false, false, true},
+    {"Reopen1", nullptr, "N6", nullptr, "-", nullptr, kNoImage},
+    {"Reopen1", nullptr, "ClearList1", nullptr, "&Clear List", nullptr, kNoImage},
     {"File1", nullptr, "Save1", "FileSave1", nullptr, nullptr, kNoImage},
     {"File1", nullptr, "SaveAs1", "FileSaveAs1", nullptr, nullptr, kNoImage},
     {"File1", nullptr, "N1", nullptr, "-", nullptr, kNoImage},
     {"File1", nullptr, "PrintSetup1", "FilePrintSetup1", nullptr, nullptr, kNoImage},
+    {"File1", nullptr, "PrintPreview1", "FilePrintPreview1", nullptr, nullptr, kNoImage},
     {"File1", nullptr, "FilePrint11", "FilePrint1", nullptr, nullptr, kNoImage},
     {"File1", nullptr, "N5", nullptr, "-", nullptr, kNoImage},
     {"File1", nullptr, "Exit1", nullptr, "E&xit", "Exit|Quits the application", 7},
@@ -47,6 +53,7 @@ constexpr TMenuItemRow kMenuItems[] = {
     {"Search1", nullptr, "GotoLine1", "SearchGotoLine", nullptr, nullptr, kNoImage},
     {"View1", "&View", "Statistics1", nullptr, "&Line Count", nullptr, kNoImage},
     {"View1", nullptr, "LineNumbers1", nullptr, "Line &Numbers", nullptr, kNoImage, true},
+    {"View1", nullptr, "Sections1", nullptr, "&Sections", nullptr, kNoImage, true},
     {"Edit1", "&Edit", "Cut1", "EditCut1", nullptr, nullptr, kNoImage},
     {"Edit1", nullptr, "Copy1", "EditCopy1", nullptr, nullptr, kNoImage},
     {"Edit1", nullptr, "Paste1", "EditPaste1", nullptr, nullptr, kNoImage},

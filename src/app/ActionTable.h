@@ -33,9 +33,10 @@ struct TActionRow {
   int ImageIndex;
 };
 
-// A menu item is bound to an action, or to a handler of its own when Action is null.
+// A menu item is bound to an action, or to a handler of its own when Action is null. A submenu is a menu item
+// whose name its own items give as their menu.
 struct TMenuItemRow {
-  const char* Menu;     // the menu's component name
+  const char* Menu;     // the menu's component name: a menu of the menu bar, or a submenu
   const char* MenuText; // its caption, given on the menu's first row
   const char* Name;     // the item's component name; "-" captions are separators
   const char* Action;
@@ -44,6 +45,7 @@ struct TMenuItemRow {
   int ImageIndex;
   bool ShowsCheck = false;
   bool Hidden = false; // made visible at start-up by whoever gives the item its handler
+  bool Submenu = false;
 };
 
 // A toolbar button bound to an action; a null action is a separator.

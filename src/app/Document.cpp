@@ -226,6 +226,8 @@ void TDocument::Settled(std::optional<TFileIdentity> identity) {
   Watch();
   emit CaptionChanged(FFileName);
   SetModified(false);
+  if (!FFileName.empty())
+    emit FileUsed(FFileName);
 }
 
 bool TDocument::MayOverwrite() {

@@ -61,6 +61,8 @@ signals:
   void ModifiedSet(bool modified);
   // A short note about something that happened without being asked for.
   void Note(const QString& text);
+  // The document's file was read or written under the document's name `path`: one to offer for reopening.
+  void FileUsed(const std::string& path);
 
 private:
   void SetModified(bool value);

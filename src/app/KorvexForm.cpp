@@ -53,6 +53,7 @@ TKorvexForm::TKorvexForm(std::unique_ptr<TDialogProvider> dialogs, const QString
   BuildImages();
   BuildSearchDialogs();
   BuildCommands();
+  BuildStructureViews();
   BuildToolBar();
   BuildStatusBar();
   new TShortCutOrder(*this, *FUi->SynEdit1->FocusWidget());
@@ -146,6 +147,11 @@ void TKorvexForm::BuildCommands() {
     if (row.Action != nullptr) {
       item = FActions.at(row.Action);
       menu->addAction(item);
+    } else if (row.Submenu) {
+      QMenu* submenu = menu->addMenu(QString::fromLatin1(row.Caption));
+      submenu->setObjectName(row.Name);
+      menus[row.Name] = submenu;
+      item = submenu->menuAction();
     } else if (std::string_view(row.Caption) == "-") {
       item = menu->addSeparator();
     } else {
@@ -170,13 +176,16 @@ void TKorvexForm::BuildCommands() {
   Bind("SearchFindPrevious", &TKorvexForm::SearchFindPreviousExecute);
   Bind("SearchGotoLine", &TKorvexForm::SearchGotoLineExecute);
   Bind("FilePrint1", &TKorvexForm::FilePrint1Execute);
+  Bind("FilePrintPreview1", &TKorvexForm::FilePrintPreview1Execute);
   Bind("FilePrintSetup1", &TKorvexForm::FilePrintSetup1Execute);
   Bind("ColorSelect1", &TKorvexForm::ColorSelect1Execute);
   Bind("BrowseURL1", &TKorvexForm::BrowseURL1Execute);
   Bind(MenuItem("Exit1"), &TKorvexForm::Exit1Click);
   Bind(MenuItem("Statistics1"), &TKorvexForm::Statistics1Click);
   Bind(MenuItem("LineNumbers1"), &TKorvexForm::LineNumbers1Click);
+  Bind(MenuItem("Sections1"), &TKorvexForm::Sections1Click);
   BindEditActions();
+  BuildReopenMenu();
 }
 
 template <typename THandler> void TKorvexForm::Bind(QAction* action, THandler handler) {
@@ -217,8 +226,11 @@ void TKorvexForm::FormCreate(const QStringList& arguments) {
     FVersionTitle = QString::fromLatin1(GetVersionTitle(ExecutablePath()));
     setWindowTitle(FVersionTitle);
   });
+  RunGuarded(*FDialogs, this, [this] { RestoreStructureViews(); });
   SetBrowseURL1Address(CompanyWebAddress);
   connect(FUi->SynEdit1, &TSynEdit::OnChange, this, &TKorvexForm::EditorChange);
+  // Before the document starts: its file joins the list read here.
+  RunGuarded(*FDialogs, this, [this] { ReadReopenList(); });
   RunGuarded(*FDialogs, this, [&] { FDocument->Start(CommandLineFileName(arguments)); });
 }
 
@@ -307,6 +319,16 @@ void TKorvexForm::FilePrint1Execute() {
   // A long job shows its progress and can be cancelled; a cancelled job prints nothing, which the closing of
   // the progress dialog the user cancelled says well enough.
   SynEditPrint1.PrintAll(FDialogs->StartProgress(this, QStringLiteral("Printing...")).get());
+}
+
+// The pages are laid out for the current printer as Print lays them out; Print in the preview is Print.
+void TKorvexForm::FilePrintPreview1Execute() {
+  SynEditPrint1.AssignEditor(*FUi->SynEdit1);
+  const std::unique_ptr<QPrinter> printer = FPrinter.CopyOfCurrent();
+  FDialogs->PrintPreview(
+      this, *printer,
+      [this](QPrinter& device) { RunGuarded(*FDialogs, this, [&] { SynEditPrint1.PaintPreview(device); }); },
+      [this] { return RunGuarded(*FDialogs, this, [this] { FilePrint1Execute(); }); });
 }
 
 // The choice holds for the rest of the run; a cancelled dialog leaves the printer as it was.

@@ -8,6 +8,7 @@
 #include "platform/editor/SynEditSearchReplace.h"
 #include "platform/forms/DialogProvider.h"
 #include "platform/forms/ImageList.h"
+#include "util/RecentFiles.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -15,15 +16,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QSessionManager;
 class QToolBar;
 class TDocument;
+class TDocumentCheck;
 class TFindDialog;
 class TReplaceDialog;
+class TSectionsPanel;
 class TSynEdit;
 class TSynMacroRecorder;
 
@@ -50,6 +55,10 @@ public:
   TDocument& Document() const { return *FDocument; }
   const std::string& FileName() const;
   bool Modified() const;
+
+  TDocumentCheck& DocumentCheck() const { return *FDocumentCheck; }
+  TSectionsPanel& SectionsPanel() const { return *FSectionsPanel; }
+  QDockWidget& SectionsDock() const { return *FSectionsDock; }
 
   TFindDialog& FindDialog() const { return *FindDialog1; }
   TReplaceDialog& ReplaceDialog() const { return *ReplaceDialog1; }
@@ -89,8 +98,16 @@ private:
   void FileSaveAs1Execute();
   void FileNew1Execute();
   void FilePrint1Execute();
+  void FilePrintPreview1Execute();
   void FilePrintSetup1Execute();
   void SynEdit1DropFiles(int x, int y, const QStringList& files);
+
+  // File > Reopen's entries are made afresh each time the menu opens, from the list the settings keep.
+  void BuildReopenMenu();
+  void ReadReopenList();
+  void RememberFile(const std::string& path);
+  void Reopen1Popup();
+  void ClearList1Click();
 
   // The edit actions, served by the editor while it has the focus; their states are brought up to date once
   // control is back in the event loop, after whatever changed them.
@@ -118,6 +135,13 @@ private:
   void RepeatFind(bool backwards);
   void SearchGotoLineExecute();
 
+  // The structure of the file: the Sections panel beside the editor, and the View items that show it.
+  void BuildStructureViews();
+  void RestoreStructureViews();
+  void Sections1Click();
+  void ShowSectionsPanel(bool shown);
+  void GoToChosenLine(int line);
+
   TSynIniSyn SynIniSyn1;
   TSynEditSearch SynEditSearch1;
   TPrinter FPrinter;
@@ -143,7 +167,12 @@ private:
     TEditorSearchOptions Options;
   };
   std::optional<TFindRequest> FLastFind;
+  TDocumentCheck* FDocumentCheck = nullptr; // owned as a child
+  QDockWidget* FSectionsDock = nullptr;
+  TSectionsPanel* FSectionsPanel = nullptr;
   TFileDialogSetup FFileOpen1Dialog;
+  TRecentFiles FRecentFiles;
+  std::vector<QAction*> FReopenItems;
   bool FSessionEndAllowed = false;
   QString FVersionTitle;
   // Made once the editor is; gone before it.

@@ -73,7 +73,7 @@ void TKorvexForm::SearchGotoLineExecute() {
   TSynEdit& editor = *FUi->SynEdit1;
   // An empty document still shows one line to stand on.
   const int lineCount = std::max(1, editor.Lines().Count());
-  if (const std::optional<int> line = FDialogs->AskLineNumber(this, editor.CaretLine() + 1, lineCount))
+  if (const std::optional<int> line = FDialogs->AskLineNumber(this, CaretLine(editor) + 1, lineCount))
     GotoLine(editor, *line - 1);
 }
 

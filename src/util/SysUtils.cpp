@@ -1,4 +1,5 @@
-// Window placement, command-line document and web address, on Qt's widgets and the settings store.
+// Window placement, recent files, command-line document and web address, on Qt's widgets and the settings
+// store.
 #include "util/SysUtils.h"
 
 #include "platform/forms/FileNameText.h"
@@ -150,6 +151,12 @@ private:
   bool FDone = false;
 };
 
+constexpr const char* kRecentFilesSection = "Reopen";
+
+std::string RecentFileValue(size_t index) {
+  return "File" + std::to_string(index + 1);
+}
+
 std::string SectionOf(const QWidget& form) {
   return form.objectName().toLocal8Bit().toStdString();
 }
@@ -232,6 +239,26 @@ void SaveFormPlacement(QWidget& form) {
   store.WriteInteger(section, "Height", bounds.height());
   store.WriteBool(section, "Visible", form.isVisible());
   store.WriteInteger(section, "WinState", StateNumber(form));
+}
+
+TRecentFiles ReadRecentFiles() {
+  const TRegistryIniFile store(AppRegistryKey());
+  std::vector<std::string> files;
+  for (size_t index = 0; index < TRecentFiles::kMaxCount; ++index) {
+    const std::string stored = store.ReadString(kRecentFilesSection, RecentFileValue(index), "");
+    if (std::optional<std::string> path = StoredToFileName(stored))
+      files.push_back(std::move(*path));
+  }
+  return TRecentFiles(files);
+}
+
+void WriteRecentFiles(const TRecentFiles& files) {
+  TRegistryIniFile store(AppRegistryKey());
+  const std::vector<std::string>& paths = files.Files();
+  for (size_t index = 0; index < TRecentFiles::kMaxCount; ++index) {
+    store.WriteString(kRecentFilesSection, RecentFileValue(index),
+                      index < paths.size() ? FileNameToStored(paths[index]) : std::string());
+  }
 }
 
 QStringList CommandLineArguments(int argc, const char* const* argv) {

@@ -1,7 +1,8 @@
-// Program-wide utilities: window placement kept in the program's settings key, the document named on the
-// command line, and the maker's web address.
+// Program-wide utilities: window placement and the recent files kept in the program's settings key, the
+// document named on the command line, and the maker's web address.
 #pragma once
 
+#include "util/RecentFiles.h"
 #include "util/SysPaths.h"
 
 #include <QStringList>
@@ -31,8 +32,15 @@ void RestoreFormPlacement(QWidget& form, bool readVisible, bool readSize);
 // 1 minimised, 2 maximised). Raises ERegistryException when they cannot be stored.
 void SaveFormPlacement(QWidget& form);
 
-// The program's arguments as text that keeps every byte (FileNameToCarriedText): a file name need not be valid
-// UTF-8, and the application object's own list would replace what is not.
+// File > Reopen's list, kept under AppRegistryKey() in the sub-key "Reopen" as the values File1 to File8,
+// each written by FileNameToStored; a value that is no such name is left out. Raises ERegistryException for a
+// value that is not text.
+TRecentFiles ReadRecentFiles();
+// Writes all eight values, those beyond the list empty. Raises ERegistryException when they cannot be stored.
+void WriteRecentFiles(const TRecentFiles& files);
+
+// The program's arguments as text that keeps every byte (FileNameToCarriedText): a file name need not be
+// valid UTF-8, and the application object's own list would replace what is not.
 QStringList CommandLineArguments(int argc, const char* const* argv);
 
 // CommandLinePath of the arguments after the program's own name (the first one) and the current folder.

@@ -90,6 +90,7 @@ TEST_F(CommandSurface, ActionsAndMenusReadLikeTheDesign) {
       {"BrowseURL1", "&Browse Web Site", "", "Browse URL", true},
       {"FileNew1", "FileNew1", "Ctrl+N", "Start new file", true},
       {"FilePrint1", "&Print", "Ctrl+P", "Print current file", true},
+      {"FilePrintPreview1", "Print Pre&view", "", "Print Preview", true},
       {"ColorSelect1", "Select &Background Color...", "", "Color Select", true},
       {"SearchFind", "&Find", "Ctrl+F", "Find", true},
       {"SearchReplace", "&Replace", "", "Replace", true},
@@ -112,11 +113,11 @@ TEST_F(CommandSurface, ActionsAndMenusReadLikeTheDesign) {
 
   // One row per menu: its caption, then its items as "caption<TAB>shortcut", "-" for a separator.
   const std::vector<std::vector<QString>> menus = {
-      {"&File", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As..", "-", "Print Set&up...", "&Print\tCtrl+P",
-       "-", "E&xit"},
+      {"&File", "&Open...\tCtrl+O", "&Reopen", "&Save\tCtrl+S", "Save &As..", "-", "Print Set&up...",
+       "Print Pre&view", "&Print\tCtrl+P", "-", "E&xit"},
       {"&Search", "&Find\tCtrl+F", "&Replace", "Find &Next\tF3", "Find Pre&vious\tShift+F3",
        "&Go to Line...\tCtrl+G"},
-      {"&View", "&Line Count", "Line &Numbers"},
+      {"&View", "&Line Count", "Line &Numbers", "&Sections"},
       {"&Edit", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "-", "Select &All\tCtrl+A",
        "&Undo\tCtrl+Z"},
       {"&Help", "Select &Background Color...", "&Browse Web Site"},

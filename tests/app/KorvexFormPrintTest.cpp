@@ -6,6 +6,7 @@
 #include "platform/editor/SynEdit.h"
 
 #include <QAction>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -179,6 +180,55 @@ TEST_F(KorvexFormPrint, CancelledPrintLeavesNoFileAndTheNextPrintIsWhole) {
   Trigger("FilePrint1");
   EXPECT_THAT(PdfWordTexts(PathOf("a.pdf")), ElementsAreArray(NumberedWords(200)))
       << "the next print works, on the same printer";
+}
+
+// The preview's pages are Print's pages: as many, and each the same picture, on a printer set up landscape.
+TEST_F(KorvexFormPrint, PreviewShowsThePagesPrintPrintsAndPrintsThemTheNormalWay) {
+  MakeForm(NumberedLines(150) + "[long]\nwide=" + std::string(300, 'w') + "\n");
+  EXPECT_CALL(*FDialogs, PrinterSetup(_, _)).WillOnce(Invoke([&](QWidget*, QPrinter& printer) {
+    PrintToPdf(printer, PathOf("printed.pdf"));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    return true;
+  }));
+  Trigger("FilePrintSetup1");
+  int shownPages = 0;
+  EXPECT_CALL(*FDialogs, PrintPreview(_, _, _, _))
+      .WillOnce(Invoke([&](QWidget* parent, QPrinter& printer, const TPagePainter& paintPages,
+                           const TPreviewPrint& print) {
+        TPrintPreviewDialog dialog(
+            printer, paintPages, [] { return false; }, parent);
+        dialog.show();
+        dialog.Preview().updatePreview();
+        shownPages = dialog.Preview().pageCount();
+        EXPECT_FALSE(fs::exists(PathOf("printed.pdf"))) << "the preview prints nothing";
+        // The same painting, kept in a file of the test's to compare.
+        PrintToPdf(printer, PathOf("preview.pdf"));
+        paintPages(printer);
+        EXPECT_TRUE(print());
+      }));
+  Trigger("FilePrintPreview1");
+
+  const std::string pages = PdfInfo(PathOf("printed.pdf"), "Pages");
+  EXPECT_GT(std::stoi(pages), 2);
+  EXPECT_EQ(std::to_string(shownPages), pages);
+  ASSERT_EQ(PdfInfo(PathOf("preview.pdf"), "Pages"), pages);
+  for (int page = 1; page <= shownPages; ++page) {
+    const QImage printed = PdfPageImage(PathOf("printed.pdf"), page, 40);
+    EXPECT_GT(printed.width(), printed.height()) << "landscape";
+    EXPECT_EQ(PdfPageImage(PathOf("preview.pdf"), page, 40), printed) << "page " << page;
+  }
+}
+
+TEST_F(KorvexFormPrint, PrintFromThePreviewShowsPrintsErrorsAndKeepsThePreview) {
+  MakeForm("k=v\n");
+  EXPECT_CALL(*FDialogs, PrinterSetup(_, _)).WillOnce(ChoosePdf(PathOf("missing/a.pdf"), true));
+  Trigger("FilePrintSetup1");
+  EXPECT_CALL(*FDialogs, PrintPreview(_, _, _, _))
+      .WillOnce(Invoke([](QWidget*, QPrinter&, const TPagePainter&, const TPreviewPrint& print) {
+        EXPECT_FALSE(print()) << "the preview stays open";
+      }));
+  EXPECT_CALL(*FDialogs, ShowError(_, "The printer could not start the job."));
+  Trigger("FilePrintPreview1");
 }
 
 TEST_F(KorvexFormPrint, NoPrinterShowsTheErrorAndTheProgramGoesOn) {

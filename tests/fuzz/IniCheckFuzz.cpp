@@ -123,7 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   shown.insert(shown.end(), lines.begin() + std::ptrdiff_t(last), lines.end());
   TIniCheck check([&shown](std::size_t index) { return shown[index]; });
   check.Reset(shown.size());
-  check.Problems();
+  // The pass over the first state may be anywhere when the edit comes: not begun, part way or done.
+  if (const std::size_t checked = size % (shown.size() + 2); checked > 0)
+    check.UpdateProblems(checked);
   shown = lines;
   check.ReplaceLines(first, 1, last - first);
   Require(check.LineCount() == lines.size(), "the edit leaves the check as many lines as the document");

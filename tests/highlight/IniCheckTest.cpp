@@ -4,6 +4,7 @@
 
 #include "platform/editor/DocumentText.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -98,24 +99,45 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 class IniCheckEdits : public testing::TestWithParam<TEditCase> {};
 
+std::vector<std::string> Listing(TIniCheck& check, const std::vector<TIniProblem>& problems) {
+  std::vector<std::string> listing;
+  for (const TIniProblem& problem : problems)
+    listing.push_back(std::to_string(problem.Line + 1) + ": " + check.Message(problem));
+  return listing;
+}
+
+// However far the pass over the first state got before the edit (none, some lines, all of them), the problems
+// found afterwards are those of the edited file; meanwhile the last results keep to lines that exist.
 TEST_P(IniCheckEdits, AgreeWithAFreshCheckOfTheEditedFile) {
   const TEditCase& edit = GetParam();
-  std::vector<std::string> lines = edit.Before;
-  TIniCheck check([&lines](std::size_t index) { return std::string_view(lines[index]); });
-  check.Reset(lines.size());
-  // The problems of the first state are worked out, so the edit has to replace them.
-  check.Problems();
+  for (const std::size_t linesCheckedBefore : {std::size_t(0), std::size_t(1), std::size_t(2), SIZE_MAX}) {
+    SCOPED_TRACE(linesCheckedBefore);
+    std::vector<std::string> lines = edit.Before;
+    TIniCheck check([&lines](std::size_t index) { return std::string_view(lines[index]); });
+    check.Reset(lines.size());
+    if (linesCheckedBefore == SIZE_MAX)
+      check.Problems();
+    else if (linesCheckedBefore > 0)
+      check.UpdateProblems(linesCheckedBefore);
 
-  lines.erase(lines.begin() + std::ptrdiff_t(edit.First),
-              lines.begin() + std::ptrdiff_t(edit.First + edit.Removed));
-  lines.insert(lines.begin() + std::ptrdiff_t(edit.First), edit.Added.begin(), edit.Added.end());
-  check.ReplaceLines(edit.First, edit.Removed, edit.Added.size());
+    lines.erase(lines.begin() + std::ptrdiff_t(edit.First),
+                lines.begin() + std::ptrdiff_t(edit.First + edit.Removed));
+    lines.insert(lines.begin() + std::ptrdiff_t(edit.First), edit.Added.begin(), edit.Added.end());
+    check.ReplaceLines(edit.First, edit.Removed, edit.Added.size());
+    for (const TIniProblem& problem : check.LastProblems()) {
+      EXPECT_LT(problem.Line, lines.size());
+      EXPECT_LT(problem.SectionLine, lines.size());
+      check.Message(problem);
+    }
+    for (const TIniSection& section : check.LastSections())
+      EXPECT_LT(section.Line, lines.size());
 
-  std::vector<std::string> listing;
-  for (const TIniProblem& problem : check.Problems())
-    listing.push_back(std::to_string(problem.Line + 1) + ": " + check.Message(problem));
-  EXPECT_EQ(check.LineCount(), lines.size());
-  EXPECT_EQ(listing, ListIniProblems(JoinLines(lines)));
+    // The rest of the pass goes line by line.
+    while (!check.UpdateProblems(1))
+      EXPECT_FALSE(check.ProblemsCurrent());
+    EXPECT_EQ(check.LineCount(), lines.size());
+    EXPECT_EQ(Listing(check, check.LastProblems()), ListIniProblems(JoinLines(lines)));
+  }
 }
 
 const TEditCase EditCases[] = {
@@ -135,6 +157,21 @@ const TEditCase EditCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniCheckEdits, testing::ValuesIn(EditCases),
                          [](const testing::TestParamInfo<TEditCase>& info) { return info.param.Name; });
+
+TEST(IniCheck, ListsEachSectionHeaderWithItsKeysAndProblems) {
+  const std::vector<std::string> lines = {
+      "k=0", // outside any section: counted under no header
+      "[a]", "x=1", "y=2", "x=3", "=4",   ";c",
+      "[b", // no header: its problem counts under [a]
+      "[b]", "",    "[A]", "z=1", "junk",
+  };
+  TIniCheck check([&lines](std::size_t index) { return std::string_view(lines[index]); });
+  check.Reset(lines.size());
+  check.Problems();
+  const std::vector<TIniSection> expected = {{1, 4, 3}, {8, 0, 0}, {10, 1, 2}};
+  EXPECT_EQ(check.LastSections(), expected);
+  EXPECT_EQ(check.NameOf(10), "A");
+}
 
 TEST(IniCheck, ClassifiesALineAfterItsLeadingBlanks) {
   const TIniLine section = ClassifyIniLine(" \t[ Name ]x=1");

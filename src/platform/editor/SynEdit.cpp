@@ -237,6 +237,7 @@ bool TSynEditLines::LoadFromFile(const std::string& path, TProgress* progress) {
     FEditor.FAllAscii = allAscii;
     FEditor.TextReplaced();
     SetLineBreak(decoder.LineBreak());
+    emit FEditor.UndoHistoryCleared();
     return true;
   }
 }
@@ -281,6 +282,7 @@ TSynEdit::TSynEdit(QWidget* parent)
       FEngine.ScrollCaret();
   });
   connect(FView, &TSynEditView::selectionChanged, this, &TSynEdit::SelectionChanged);
+  connect(FView, &TSynEditView::cursorPositionChanged, this, [this](int line, int) { emit CaretMoved(line); });
   // Only the notices sent before an edit: the engine's own screen-reader layer, told of every finished
   // insertion or deletion, counts the characters from the start of the text up to it, whether anyone listens
   // or not, and so made a key near the end of a big file cost as much as reading the whole file. The notice

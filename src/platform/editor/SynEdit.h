@@ -270,6 +270,8 @@ signals:
   void OnGutterClick(int line);
   void ReadOnlyChanged();
   void SelectionChanged();
+  // The caret moved; it is now on line `line`.
+  void CaretMoved(int line);
   // A load or a clear replaced the text and emptied the undo history; no change event is sent for it.
   void UndoHistoryCleared();
 

@@ -5,6 +5,14 @@
 
 #include <algorithm>
 
+int CaretLine(const TSynEdit& editor) {
+  return editor.CaretLine();
+}
+
+int LineAt(const TSynEdit& editor, long offset) {
+  return editor.LineOf(offset);
+}
+
 void GotoLine(TSynEdit& editor, int line) {
   // Up and Down go on from the first column, where the caret now stands.
   editor.SetCaret(editor.LineStart(line));

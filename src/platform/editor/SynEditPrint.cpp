@@ -265,20 +265,50 @@ bool TSynEditPrint::PrintAll(TProgress* progress) {
   const std::uint64_t linesPerCopy = FLines.size();
   bool firstSheet = true;
   for (int copy = 0; copy < copies; ++copy) {
-    TLayout::TPosition next;
-    do {
-      if (!std::exchange(firstSheet, false))
-        job.NewPage();
-      next = layout.PrintPage(job.Canvas(), next);
-      // The job is produced on the window's thread: let the window repaint and take input meanwhile.
-      QCoreApplication::processEvents();
-      if (!GoOn(progress, static_cast<std::uint64_t>(copy) * linesPerCopy + next.Line,
-                copies * linesPerCopy)) {
-        job.Abort();
-        return false;
-      }
-    } while (next.Line < FLines.size());
+    const bool printed = PaintCopy(
+        layout, job.Canvas(),
+        [&] {
+          if (!std::exchange(firstSheet, false))
+            job.NewPage();
+        },
+        [&](size_t nextLine) {
+          // The job is produced on the window's thread: let the window repaint and take input meanwhile.
+          QCoreApplication::processEvents();
+          return GoOn(progress, static_cast<std::uint64_t>(copy) * linesPerCopy + nextLine,
+                      copies * linesPerCopy);
+        });
+    if (!printed) {
+      job.Abort();
+      return false;
+    }
   }
   job.EndDoc();
+  return true;
+}
+
+void TSynEditPrint::PaintPreview(QPrinter& device) {
+  QPainter canvas;
+  if (!canvas.begin(&device))
+    throw EPrinter("The printer could not start the job");
+  TLayout layout(*this, device);
+  bool firstPage = true;
+  PaintCopy(
+      layout, canvas,
+      [&] {
+        if (!std::exchange(firstPage, false))
+          device.newPage();
+      },
+      [](size_t) { return true; });
+}
+
+bool TSynEditPrint::PaintCopy(TLayout& layout, QPainter& canvas, const std::function<void()>& startPage,
+                              const std::function<bool(size_t nextLine)>& pageDone) const {
+  TLayout::TPosition next;
+  do {
+    startPage();
+    next = layout.PrintPage(canvas, next);
+    if (!pageDone(next.Line))
+      return false;
+  } while (next.Line < FLines.size());
   return true;
 }

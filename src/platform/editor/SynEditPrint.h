@@ -5,9 +5,12 @@
 #include "platform/core/Progress.h"
 
 #include <QFont>
+#include <functional>
 #include <string>
 #include <vector>
 
+class QPainter;
+class QPrinter;
 class TPrinter;
 class TSynCustomHighlighter;
 class TSynEdit;
@@ -33,6 +36,9 @@ public:
   // After each page `progress` learns how far the job got; false when the user cancelled it there: the job
   // is then aborted and nothing of it is printed.
   bool PrintAll(TProgress* progress = nullptr);
+  // Paints the pages of one copy on `device`, a print preview's printer, laid out and drawn by the same code
+  // as PrintAll's pages on a printer with the same settings.
+  void PaintPreview(QPrinter& device);
 
   int Copies() const { return FCopies; }
   void SetCopies(int copies) { FCopies = copies; }
@@ -45,6 +51,11 @@ public:
 
 private:
   class TLayout;
+
+  // The pages of one copy through `canvas`: `startPage` comes before each page, and `pageDone`, given the
+  // line the next page starts at, after each one; false when it stopped the copy there.
+  bool PaintCopy(TLayout& layout, QPainter& canvas, const std::function<void()>& startPage,
+                 const std::function<bool(size_t nextLine)>& pageDone) const;
 
   TPrinter& FPrinter;
   int FCopies = 1;

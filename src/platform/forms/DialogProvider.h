@@ -4,6 +4,7 @@
 
 #include "platform/core/Graphics.h"
 #include "platform/core/Progress.h"
+#include "platform/forms/PrintPreviewDialog.h"
 
 #include <memory>
 #include <optional>
@@ -40,6 +41,10 @@ public:
   // The printer setup dialog, showing `printer` and changing it as the user chooses. True when the user
   // accepted the choice; on Cancel `printer` may be changed all the same and must be thrown away.
   virtual bool PrinterSetup(QWidget* parent, QPrinter& printer) = 0;
+  // The print preview of the pages `paintPages` paints on `printer`; its Print button runs `print`, and the
+  // preview closes once that returns true.
+  virtual void PrintPreview(QWidget* parent, QPrinter& printer, const TPagePainter& paintPages,
+                            const TPreviewPrint& print) = 0;
   // The standard error box: error icon, OK, titled with the application title.
   virtual void ShowError(QWidget* parent, const std::string& message) = 0;
   // A plain message: no icon, OK, titled with the application title.

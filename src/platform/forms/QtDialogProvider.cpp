@@ -127,6 +127,11 @@ bool TQtDialogProvider::PrinterSetup(QWidget* parent, QPrinter& printer) {
   return MakePrinterSetupDialog(parent, printer)->exec() == QDialog::Accepted;
 }
 
+void TQtDialogProvider::PrintPreview(QWidget* parent, QPrinter& printer, const TPagePainter& paintPages,
+                                     const TPreviewPrint& print) {
+  TPrintPreviewDialog(printer, paintPages, print, parent).exec();
+}
+
 void TQtDialogProvider::ShowError(QWidget* parent, const std::string& message) {
   MakeErrorBox(parent, message)->exec();
 }

@@ -18,6 +18,8 @@ public:
   std::optional<std::string> OpenFileName(QWidget* parent, const TFileDialogSetup& setup) override;
   std::optional<std::string> SaveFileName(QWidget* parent, const TFileDialogSetup& setup) override;
   bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
+  void PrintPreview(QWidget* parent, QPrinter& printer, const TPagePainter& paintPages,
+                    const TPreviewPrint& print) override;
   void ShowError(QWidget* parent, const std::string& message) override;
   void ShowMessage(QWidget* parent, const std::string& message) override;
   std::optional<TColor> SelectColor(QWidget* parent, TColor initial) override;

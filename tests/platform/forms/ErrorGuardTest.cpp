@@ -15,6 +15,7 @@ public:
   std::optional<std::string> OpenFileName(QWidget*, const TFileDialogSetup&) override { return {}; }
   std::optional<std::string> SaveFileName(QWidget*, const TFileDialogSetup&) override { return {}; }
   bool PrinterSetup(QWidget*, QPrinter&) override { return false; }
+  void PrintPreview(QWidget*, QPrinter&, const TPagePainter&, const TPreviewPrint&) override {}
   void ShowError(QWidget*, const std::string& message) override { Errors.push_back(message); }
   void ShowMessage(QWidget*, const std::string&) override {}
   std::optional<TColor> SelectColor(QWidget*, TColor) override { return {}; }

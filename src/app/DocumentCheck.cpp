@@ -1,0 +1,123 @@
+// The editor's edits turned into line changes for the structure check, and its pass run in slices.
+#include "app/DocumentCheck.h"
+
+#include "platform/editor/SynEdit.h"
+#include "platform/editor/SynEditGotoLine.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+
+namespace {
+
+// Lines the check goes over between two looks at the clock: few enough that even lines whose names each
+// take a fresh page of memory (the first pass over a big file) stay within a slice.
+constexpr std::size_t kLinesPerLook = 256;
+// Edits wait this long for the next before the check takes them in, so that a key is painted first and
+// typing does not start a pass over the whole file at every key.
+constexpr int kSettleMs = 30;
+
+} // namespace
+
+TDocumentCheck::TDocumentCheck(TSynEdit& editor, QObject* parent)
+    : QObject(parent), FEditor(editor), FCheck([this](std::size_t index) -> std::string_view {
+        FLine = FEditor.Lines().Line(static_cast<int>(index));
+        return FLine;
+      }) {
+  FSliceTimer.setSingleShot(true);
+  connect(&FSliceTimer, &QTimer::timeout, this, &TDocumentCheck::RunSlice);
+  connect(&FEditor, &TSynEdit::OnTextEdited, this, &TDocumentCheck::TextEdited);
+  connect(&FEditor, &TSynEdit::UndoHistoryCleared, this, &TDocumentCheck::TextReplaced);
+}
+
+void TDocumentCheck::SetEnabled(bool enabled) {
+  if (enabled == FEnabled)
+    return;
+  FEnabled = enabled;
+  if (enabled) {
+    TextReplaced();
+  } else {
+    FSliceTimer.stop();
+    FEdited = false;
+    FCheck.Reset(0);
+    emit Updated();
+  }
+}
+
+bool TDocumentCheck::Current() const {
+  return !FEdited && FCheck.ProblemsCurrent();
+}
+
+void TDocumentCheck::Finish() {
+  if (!FEnabled)
+    return;
+  TakeEdits();
+  FCheck.Problems();
+  FSliceTimer.stop();
+  emit Updated();
+}
+
+// Only the span of the edits is noted here: the text may not be read while it is being changed.
+void TDocumentCheck::TextEdited(long start, long removed, std::string_view inserted) {
+  if (!FEnabled)
+    return;
+  const long added = static_cast<long>(inserted.size());
+  const long end = start + removed;
+  if (!FEdited) {
+    FEditedFrom = start;
+    FEditedTo = start + added;
+  } else {
+    // Offsets behind the edit move with it; one inside the removed bytes comes to its start.
+    FEditedTo = FEditedTo >= end ? FEditedTo - removed + added : std::min(FEditedTo, start);
+    FEditedFrom = std::min(FEditedFrom, start);
+    FEditedTo = std::max(FEditedTo, start + added);
+  }
+  FEdited = true;
+  FSliceTimer.start(kSettleMs);
+}
+
+void TDocumentCheck::TextReplaced() {
+  if (!FEnabled)
+    return;
+  FEdited = false;
+  FCheck.Reset(static_cast<std::size_t>(FEditor.Lines().Count()));
+  FSliceTimer.start(0);
+  emit Updated();
+}
+
+void TDocumentCheck::TakeEdits() {
+  if (!FEdited)
+    return;
+  FEdited = false;
+  const long oldCount = static_cast<long>(FCheck.LineCount());
+  const long newCount = FEditor.Lines().Count();
+  if (newCount == 0) {
+    FCheck.ReplaceLines(0, static_cast<std::size_t>(oldCount), 0);
+  } else {
+    // A break can join the one beside it (CR then LF) or part from it: the lines on either side of the
+    // edited bytes are taken in as well.
+    const long first = std::max(0, LineAt(FEditor, FEditedFrom) - 1);
+    const long last = std::min(newCount - 1, static_cast<long>(LineAt(FEditor, FEditedTo)) + 1);
+    const long added = last - first + 1;
+    const long removed = added - (newCount - oldCount);
+    if (removed < 0 || first + removed > oldCount)
+      FCheck.Reset(static_cast<std::size_t>(newCount));
+    else
+      FCheck.ReplaceLines(static_cast<std::size_t>(first), static_cast<std::size_t>(removed),
+                          static_cast<std::size_t>(added));
+  }
+  if (newCount != oldCount)
+    emit Updated();
+}
+
+void TDocumentCheck::RunSlice() {
+  TakeEdits();
+  QElapsedTimer clock;
+  clock.start();
+  while (!FCheck.UpdateProblems(kLinesPerLook)) {
+    if (clock.elapsed() >= kSliceMs) {
+      FSliceTimer.start(0);
+      return;
+    }
+  }
+  emit Updated();
+}

@@ -1,0 +1,54 @@
+// The structure check of the editor's text, kept up to date as it is edited and loaded. The check's pass
+// runs in slices between the window's events, so that a file of millions of lines never holds the window.
+#pragma once
+
+#include "highlight/IniCheck.h"
+
+#include <QObject>
+#include <QTimer>
+#include <string>
+#include <string_view>
+
+class TSynEdit;
+
+class TDocumentCheck : public QObject {
+  Q_OBJECT
+
+public:
+  explicit TDocumentCheck(TSynEdit& editor, QObject* parent = nullptr);
+
+  // Its last results, which follow the edits reported so far.
+  TIniCheck& Check() { return FCheck; }
+  // The last results are those of the text as it stands.
+  bool Current() const;
+  // The edits made so far are taken in, and the pass goes on until it is done, however long that takes.
+  void Finish();
+  // Off, the check reads nothing and costs the edits nothing; on again, it checks the whole text anew.
+  void SetEnabled(bool enabled);
+  bool Enabled() const { return FEnabled; }
+
+  // How long one slice of the pass may hold the window.
+  static constexpr int kSliceMs = 8;
+
+signals:
+  // The last results changed: a pass is complete, or lines came or went and moved them.
+  void Updated();
+
+private:
+  void TextEdited(long start, long removed, std::string_view inserted);
+  void TextReplaced();
+  // Hands the lines edited since the last call to the check.
+  void TakeEdits();
+  void RunSlice();
+
+  TSynEdit& FEditor;
+  bool FEnabled = false;
+  // The line the check read last, kept until it reads the next.
+  std::string FLine;
+  TIniCheck FCheck;
+  // The bytes [FEditedFrom, FEditedTo) of the text as it is now hold every edit not yet handed to the check.
+  bool FEdited = false;
+  long FEditedFrom = 0;
+  long FEditedTo = 0;
+  QTimer FSliceTimer;
+};

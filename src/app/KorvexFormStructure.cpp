@@ -1,0 +1,71 @@
+// The window's share of the file's structure: the Sections panel docked beside the editor, shown by a View
+// item that the settings remember, following the caret and moving it to the line chosen in the panel.
+#include "app/DocumentCheck.h"
+#include "app/KorvexForm.h"
+#include "app/SectionsPanel.h"
+#include "platform/editor/SynEdit.h"
+#include "platform/editor/SynEditGotoLine.h"
+#include "platform/forms/ErrorGuard.h"
+#include "platform/forms/RegistryIniFile.h"
+#include "util/SysPaths.h"
+
+#include <QAction>
+#include <QDockWidget>
+
+namespace {
+
+constexpr const char* kSectionsValue = "Sections";
+
+std::string SettingsSection(const QWidget& form) {
+  return form.objectName().toStdString();
+}
+
+} // namespace
+
+void TKorvexForm::BuildStructureViews() {
+  TSynEdit& editor = Editor();
+  FDocumentCheck = new TDocumentCheck(editor, this);
+  FSectionsPanel = new TSectionsPanel(*FDocumentCheck);
+  FSectionsDock = new QDockWidget("Sections", this);
+  FSectionsDock->setObjectName("SectionsDock");
+  // The View item is the one way to show and hide the panel, so that its check mark always tells the truth.
+  FSectionsDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+  FSectionsDock->setWidget(FSectionsPanel);
+  addDockWidget(Qt::RightDockWidgetArea, FSectionsDock);
+  FSectionsDock->hide();
+  connect(FSectionsPanel, &TSectionsPanel::LineChosen, this,
+          [this](int line) { RunGuarded(*FDialogs, this, [&] { GoToChosenLine(line); }); });
+  connect(&editor, &TSynEdit::CaretMoved, FSectionsPanel,
+          [this](int line) { FSectionsPanel->ShowLine(line); });
+}
+
+void TKorvexForm::RestoreStructureViews() {
+  const TRegistryIniFile store(AppRegistryKey());
+  const bool shown = store.ReadBool(SettingsSection(*this), kSectionsValue, false);
+  MenuItem("Sections1")->setChecked(shown);
+  ShowSectionsPanel(shown);
+}
+
+void TKorvexForm::Sections1Click() {
+  // The item is checkable: the menu has already inverted its check mark.
+  const bool shown = MenuItem("Sections1")->isChecked();
+  ShowSectionsPanel(shown);
+  TRegistryIniFile store(AppRegistryKey());
+  store.WriteBool(SettingsSection(*this), kSectionsValue, shown);
+}
+
+void TKorvexForm::ShowSectionsPanel(bool shown) {
+  // The check runs while something shows its results.
+  FDocumentCheck->SetEnabled(shown);
+  FSectionsDock->setVisible(shown);
+  if (shown)
+    FSectionsPanel->ShowLine(CaretLine(Editor()));
+}
+
+void TKorvexForm::GoToChosenLine(int line) {
+  TSynEdit& editor = Editor();
+  if (line >= editor.Lines().Count())
+    return;
+  GotoLine(editor, line);
+  editor.setFocus();
+}

@@ -1,0 +1,47 @@
+// The side panel of the file's structure: its section headers with their key lines and problems, a filter
+// over their names, and the list of problems below them. Both lists are models over the check's results,
+// so that a file of a million sections costs the panel no widget per row.
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+class QListView;
+class QModelIndex;
+class QTreeView;
+class TDocumentCheck;
+class TProblemsModel;
+class TSectionsModel;
+
+class TSectionsPanel : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit TSectionsPanel(TDocumentCheck& check, QWidget* parent = nullptr);
+  ~TSectionsPanel() override;
+
+  QLineEdit& Filter() const { return *FFilter; }
+  QTreeView& Sections() const { return *FSections; }
+  QListView& Problems() const { return *FProblems; }
+
+  // Selects the section that holds 0-based `line`, or none, without going anywhere.
+  void ShowLine(int line);
+
+signals:
+  // A section or a problem was clicked, or Enter was pressed on it: its 0-based line.
+  void LineChosen(int line);
+
+private:
+  void Update();
+  void ApplyFilter();
+  void ChooseSection(const QModelIndex& index);
+  void ChooseProblem(const QModelIndex& index);
+
+  TDocumentCheck& FCheck;
+  QLineEdit* FFilter;
+  QTreeView* FSections;
+  QListView* FProblems;
+  TSectionsModel* FSectionsModel;
+  TProblemsModel* FProblemsModel;
+  int FShownLine = -1;
+};
