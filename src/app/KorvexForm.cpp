@@ -27,7 +27,12 @@ namespace {
 
 // Where the window opens on a first start; uic keeps only the size of a top-level form.
 constexpr QPoint kDesignPosition(294, 205);
-constexpr int kStatusPanelWidths[] = {120, 50};
+// The document's state, its modified flag's panel, then the caret's place, the line break and the typing
+// mode.
+constexpr int kStatusPanelWidths[TKorvexForm::kStatusPanelCount] = {120, 50, 120, 60, 40};
+constexpr int kCaretPanel = 2;
+constexpr int kLineBreakPanel = 3;
+constexpr int kModePanel = 4;
 constexpr int kToolButtonWidth = 32;
 
 QString ShortHint(const char* hint) {
@@ -210,13 +215,39 @@ void TKorvexForm::BuildToolBar() {
 }
 
 void TKorvexForm::BuildStatusBar() {
-  for (int panel = 0; panel < 2; ++panel) {
+  for (int panel = 0; panel < kStatusPanelCount; ++panel) {
     FStatusPanels[panel] = new QLabel(FUi->StatusBar1);
     FStatusPanels[panel]->setFixedWidth(kStatusPanelWidths[panel]);
     FStatusPanels[panel]->setFrameShape(QFrame::StyledPanel);
     FUi->StatusBar1->addWidget(FStatusPanels[panel]);
   }
   FStatusPanels[0]->setText("Ready..");
+  TSynEdit& editor = *FUi->SynEdit1;
+  // Keys and clicks reach the panels as commands, whether they move the caret or not (Insert, a step
+  // beyond the line's end); everything else that moves it, as a move.
+  connect(&editor, &TSynEdit::CaretMoved, this, &TKorvexForm::ShowCaretPlace);
+  connect(&editor, &TSynEdit::OnCommand, this, [this](const TSynCommand&, bool afterProcessing, bool&) {
+    if (afterProcessing)
+      ShowCaretPlace();
+  });
+  // A load, a save or New settled the text, and with it the line break it is saved with.
+  connect(FDocument.get(), &TDocument::CaptionChanged, this, &TKorvexForm::ShowLineBreak);
+  ShowCaretPlace();
+  ShowLineBreak();
+}
+
+void TKorvexForm::ShowCaretPlace() {
+  const TSynEdit& editor = Editor();
+  const long caret = editor.Caret();
+  const int line = editor.LineOf(caret);
+  // Every character of the code page is one byte.
+  const long column = caret - editor.LineStart(line) + editor.CaretBeyondLineEnd();
+  FStatusPanels[kCaretPanel]->setText(QString("Ln %1, Col %2").arg(line + 1).arg(column + 1));
+  FStatusPanels[kModePanel]->setText(editor.InsertMode() ? "INS" : "OVR");
+}
+
+void TKorvexForm::ShowLineBreak() {
+  FStatusPanels[kLineBreakPanel]->setText(QString::fromLatin1(LineBreakName(Editor().Lines().LineBreak())));
 }
 
 void TKorvexForm::FormCreate(const QStringList& arguments) {

@@ -51,6 +51,9 @@ public:
   QToolBar& ToolBar() const;
   const TImageList& ToolImages() const { return FToolImages; }
   const TImageList& SynImages() const { return FSynImages; }
+  // The status bar's panels: the document's state, its modified flag, the caret's place, the line break and
+  // the typing mode.
+  static constexpr int kStatusPanelCount = 5;
   QString StatusText(int panel) const;
   TDocument& Document() const { return *FDocument; }
   const std::string& FileName() const;
@@ -76,6 +79,10 @@ private:
   void BuildCommands();
   void BuildToolBar();
   void BuildStatusBar();
+  // "Ln 12, Col 7" (1-based, columns in characters) and "INS" or "OVR".
+  void ShowCaretPlace();
+  // "CR LF", "LF" or "CR": what the text is saved with.
+  void ShowLineBreak();
   // Runs `handler` through the error guard whenever `action` (an action or a menu item) is triggered.
   template <typename THandler> void Bind(QAction* action, THandler handler);
   template <typename THandler> void Bind(const char* actionName, THandler handler) {
@@ -150,7 +157,7 @@ private:
   std::unique_ptr<TDialogProvider> FDialogs;
   std::map<std::string, QAction*> FActions;
   std::map<std::string, QAction*> FMenuItems;
-  QLabel* FStatusPanels[2] = {};
+  QLabel* FStatusPanels[kStatusPanelCount] = {};
   TImageList FToolImages{16};
   TImageList FSynImages{16};
   bool FEditorFocused = false;

@@ -65,6 +65,18 @@ std::string_view LineBreakText(TLineBreak lineBreak) {
   return "\r\n";
 }
 
+const char* LineBreakName(TLineBreak lineBreak) {
+  switch (lineBreak) {
+  case TLineBreak::Lf:
+    return "LF";
+  case TLineBreak::Cr:
+    return "CR";
+  case TLineBreak::CrLf:
+    break;
+  }
+  return "CR LF";
+}
+
 TLineBreak DetectLineBreak(std::string_view bytes) {
   const bool sawCr = std::memchr(bytes.data(), CR, bytes.size()) != nullptr;
   const bool sawLf = std::memchr(bytes.data(), LF, bytes.size()) != nullptr;

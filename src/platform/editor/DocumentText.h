@@ -11,6 +11,8 @@
 enum class TLineBreak { CrLf, Lf, Cr };
 
 std::string_view LineBreakText(TLineBreak lineBreak);
+// As the status bar shows it: "CR LF", "LF", "CR".
+const char* LineBreakName(TLineBreak lineBreak);
 
 // The style a file is written back with: CR if only CRs were seen, LF if only LFs, otherwise CR LF.
 TLineBreak DetectLineBreak(std::string_view bytes);
