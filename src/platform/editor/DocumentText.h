@@ -30,10 +30,10 @@ struct TDocumentText {
 
 TDocumentText DecodeDocument(std::string bytes);
 
-// The same decoding for a file read in pieces, so that no copy of the whole file is ever held: each piece goes
-// to the sink as soon as it is read, as the bytes the editor holds. The break style is known only once the
-// whole file has been seen; a file whose first breaks are of one kind and whose later ones are of the other
-// has to be given again from its start (Feed says so), and is then rewritten with CR LF throughout.
+// The same decoding for a file read in pieces, so that no copy of the whole file is ever held: each piece
+// goes to the sink as soon as it is read, as the bytes the editor holds. The break style is known only once
+// the whole file has been seen; a file whose first breaks are of one kind and whose later ones are of the
+// other has to be given again from its start (Feed says so), and is then rewritten with CR LF throughout.
 class TDocumentDecoder {
 public:
   using TSink = std::function<void(std::string_view)>;
