@@ -217,7 +217,10 @@ void TKorvexForm::BuildToolBar() {
 void TKorvexForm::BuildStatusBar() {
   for (int panel = 0; panel < kStatusPanelCount; ++panel) {
     FStatusPanels[panel] = new QLabel(FUi->StatusBar1);
-    FStatusPanels[panel]->setFixedWidth(kStatusPanelWidths[panel]);
+    // The document's own panels keep their width; the others give way in a narrow window rather than
+    // widen it.
+    FStatusPanels[panel]->setMaximumWidth(kStatusPanelWidths[panel]);
+    FStatusPanels[panel]->setMinimumWidth(panel < kCaretPanel ? kStatusPanelWidths[panel] : 1);
     FStatusPanels[panel]->setFrameShape(QFrame::StyledPanel);
     FUi->StatusBar1->addWidget(FStatusPanels[panel]);
   }
