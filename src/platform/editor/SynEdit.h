@@ -87,7 +87,7 @@ public:
   // next change.
   std::string_view TextBytes() const;
   std::string_view TextRange(long start, long length) const;
-  long TextLength() const { return static_cast<long>(TextBytes().size()); }
+  long TextLength() const;
 
   // The line holding byte offset `offset`, and where a line's text starts and ends (before its break).
   int LineOf(long offset) const;
@@ -285,6 +285,7 @@ protected:
 private:
   friend class TSynEditLines;
   friend class TSynEditTransaction;
+  friend class TSynEditAccessible;
 
   // The view's events.
   bool ViewEvent(QEvent* event) override;

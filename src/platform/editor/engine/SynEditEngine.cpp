@@ -330,6 +330,10 @@ void TSynEditEngine::ScrollCaret() {
   FView.SendScintilla(Sci::SCI_SCROLLCARET);
 }
 
+void TSynEditEngine::ScrollRange(long start, long end) {
+  FView.SendScintilla(Sci::SCI_SCROLLRANGE, U(end), start);
+}
+
 long TSynEditEngine::SelectionStart() const {
   return FView.SendScintilla(Sci::SCI_GETSELECTIONSTART);
 }

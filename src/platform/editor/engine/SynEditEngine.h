@@ -139,6 +139,8 @@ public:
   // Up and Down keep to the caret's present column from now on.
   void ChooseCaretX();
   void ScrollCaret();
+  // Scrolls the view to show the text from `start` to `end`, its start first.
+  void ScrollRange(long start, long end);
   long SelectionStart() const;
   long SelectionEnd() const;
   bool HasSelection() const;
