@@ -1,6 +1,7 @@
 // The editor's edits turned into line changes for the structure check, and its pass run in slices.
 #include "app/DocumentCheck.h"
 
+#include "platform/core/AnsiCodePage.h"
 #include "platform/editor/SynEdit.h"
 #include "platform/editor/SynEditGotoLine.h"
 
@@ -15,6 +16,10 @@ constexpr std::size_t kLinesPerLook = 256;
 // Edits wait this long for the next before the check takes them in, so that a key is painted first and
 // typing does not start a pass over the whole file at every key.
 constexpr int kSettleMs = 30;
+
+QString ShownText(std::string_view bytes) {
+  return QString::fromStdString(AnsiToUtf8(bytes));
+}
 
 } // namespace
 
@@ -41,6 +46,14 @@ void TDocumentCheck::SetEnabled(bool enabled) {
     FCheck.Reset(0);
     emit Updated();
   }
+}
+
+QString TDocumentCheck::Message(const TIniProblem& problem) const {
+  return ShownText(FCheck.Message(problem));
+}
+
+QString TDocumentCheck::NameOf(std::size_t line) const {
+  return ShownText(FCheck.NameOf(line));
 }
 
 bool TDocumentCheck::Current() const {
@@ -81,6 +94,7 @@ void TDocumentCheck::TextReplaced() {
   FEdited = false;
   FCheck.Reset(static_cast<std::size_t>(FEditor.Lines().Count()));
   FSliceTimer.start(0);
+  emit Reloaded();
   emit Updated();
 }
 
@@ -90,20 +104,23 @@ void TDocumentCheck::TakeEdits() {
   FEdited = false;
   const long oldCount = static_cast<long>(FCheck.LineCount());
   const long newCount = FEditor.Lines().Count();
-  if (newCount == 0) {
-    FCheck.ReplaceLines(0, static_cast<std::size_t>(oldCount), 0);
-  } else {
+  long first = 0;
+  long added = 0;
+  if (newCount > 0) {
     // A break can join the one beside it (CR then LF) or part from it: the lines on either side of the
     // edited bytes are taken in as well.
-    const long first = std::max(0, LineAt(FEditor, FEditedFrom) - 1);
-    const long last = std::min(newCount - 1, static_cast<long>(LineAt(FEditor, FEditedTo)) + 1);
-    const long added = last - first + 1;
-    const long removed = added - (newCount - oldCount);
-    if (removed < 0 || first + removed > oldCount)
-      FCheck.Reset(static_cast<std::size_t>(newCount));
-    else
-      FCheck.ReplaceLines(static_cast<std::size_t>(first), static_cast<std::size_t>(removed),
-                          static_cast<std::size_t>(added));
+    first = std::max(0, LineAt(FEditor, FEditedFrom) - 1);
+    added = std::min(newCount - 1, static_cast<long>(LineAt(FEditor, FEditedTo)) + 1) - first + 1;
+  }
+  const long removed = added - (newCount - oldCount);
+  if (removed < 0 || first + removed > oldCount) {
+    FCheck.Reset(static_cast<std::size_t>(newCount));
+    emit Reloaded();
+  } else {
+    FCheck.ReplaceLines(static_cast<std::size_t>(first), static_cast<std::size_t>(removed),
+                        static_cast<std::size_t>(added));
+    emit LinesReplaced(static_cast<std::size_t>(first), static_cast<std::size_t>(removed),
+                       static_cast<std::size_t>(added));
   }
   if (newCount != oldCount)
     emit Updated();
