@@ -232,7 +232,7 @@ void PrintMemorySpeed() {
 
 struct TEditorFigures {
   std::string Platform;
-  // LoadFromFile; the first paint; SCI_DOCUMENTEND with its paint; one caret step there with its paint;
+  // LoadFromFile; the first paint; Ctrl+End with its paint; one caret step there with its paint;
   // SaveToFile.
   double Load = 0;
   double Paint = 0;
@@ -420,7 +420,7 @@ TEditorFigures MeasureEditor(const std::string& path, const std::string& savedPa
   TShownEditor shown;
   TSynEdit& editor = shown.Editor();
   TPaintCounter paints;
-  editor.viewport()->installEventFilter(&paints);
+  editor.Viewport()->installEventFilter(&paints);
   PaintNow(editor);
   figures.PeakEmpty = ResidentMb("VmHWM");
 
@@ -440,12 +440,11 @@ TEditorFigures MeasureEditor(const std::string& path, const std::string& savedPa
     shownCpu.push_back(ProcessCpuSeconds() - loadCpuStart);
     if (paints.Count == paintsBefore)
       Fail("the editor did not paint after loading " + path);
-    const long typedAt = editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const long typedAt = editor.Caret();
     firstKeys.push_back(Seconds([&] { TypeKey(editor); }, firstKeyCpu));
     for (int key = 0; key < TypedKeys; ++key)
       keys.push_back(Seconds([&] { TypeKey(editor); }));
-    editor.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(typedAt),
-                         static_cast<long>(TypedKeys + 1));
+    editor.DeleteDirectlyForTest(typedAt, static_cast<long>(TypedKeys + 1));
     if (round == 0) {
       figures.RssEmpty = rssBefore;
       figures.RssOpen = ResidentMb("VmRSS");
@@ -454,11 +453,11 @@ TEditorFigures MeasureEditor(const std::string& path, const std::string& savedPa
     }
 
     ends.push_back(Seconds([&] {
-      editor.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+      editor.ProcessCommand({TSynEditorCommand::EditorBottom});
       PaintNow(editor);
     }));
     steps.push_back(Seconds([&] {
-      editor.SendScintilla(QsciScintillaBase::SCI_CHARLEFT);
+      editor.ProcessCommand({TSynEditorCommand::Left});
       PaintNow(editor);
     }));
 
@@ -765,7 +764,7 @@ void PrintEditorTable(const std::vector<TDocumentFile>& files) {
       "shown = load + first paint; cpu = the CPU time of the column before it, every thread of the process;\n"
       "fresh = MB of memory touched for the first time; key1 = the first key "
       "typed at the caret after the load, with its paint;\nkey, slow = the median and slowest of the %d keys "
-      "typed after it; end = SCI_DOCUMENTEND and paint;\nstep = one caret step left at the end and paint; x "
+      "typed after it; end = Ctrl+End and paint;\nstep = one caret step left at the end and paint; x "
       "size = (resident - empty editor's) / "
       "file size; empty editor's peak at start-up %.1f MB\n",
       TypedKeys, files.front().Editor.PeakEmpty);

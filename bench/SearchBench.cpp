@@ -26,8 +26,6 @@ constexpr int ReplaceRounds = 3;
 constexpr double GoalFindPerMemmem = 3.0;
 constexpr double GoalReplaceAllMs = 1000.0;
 
-using Sci = QsciScintillaBase;
-
 // The processor time this process spent, in ms: on a machine shared with other work, the wall-clock time says
 // more about the others than about the search.
 double CpuMs() {
@@ -69,10 +67,14 @@ std::size_t MemmemCount(std::string_view text, std::string_view pattern) {
 
 void SetText(TSynEdit& editor, const std::string& text) {
   editor.ClearAll();
-  editor.SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
-  editor.SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
-  editor.SendScintilla(Sci::SCI_GOTOPOS, 0L);
-  editor.viewport()->repaint();
+  // Set down as it is: the blanks a typed edit would trim stay.
+  const TSynEditorOptions options = editor.Options();
+  editor.SetOptions(TSynEditorOptions(options).Exclude(eoTrimTrailingSpaces));
+  editor.ReplaceSelection(text);
+  editor.SetOptions(options);
+  editor.EmptyUndoForTest();
+  editor.SetCaret(0L);
+  editor.Viewport()->repaint();
 }
 
 void FindNextBench(TSynEdit& editor) {
@@ -81,7 +83,7 @@ void FindNextBench(TSynEdit& editor) {
   SetText(editor, text);
   const std::string_view bytes = editor.TextBytes();
   std::printf("Find Next from the top to the one hit at the end of %.0f MB (%ld lines)\n",
-              double(bytes.size()) / MiB, editor.SendScintilla(Sci::SCI_GETLINECOUNT));
+              double(bytes.size()) / MiB, static_cast<long>(editor.Lines().Count()));
   std::printf("  %-28s %18s %18s %8s\n", "", "search ms cpu/wall", "memmem ms cpu/wall", "cpu ratio");
   TSynEditSearch engine;
   struct TRun {
@@ -89,16 +91,17 @@ void FindNextBench(TSynEdit& editor) {
     std::string_view Pattern;
     TEditorSearchOptions Options;
   };
-  for (const TRun& run : {TRun{"ignoring case", "ZQXJVWK", {}}, TRun{"matching case", "zqxjvwk", {soMatchCase}},
-                          TRun{"whole word, ignoring case", "zqxjvwk", {soWholeWord}}}) {
+  for (const TRun& run :
+       {TRun{"ignoring case", "ZQXJVWK", {}}, TRun{"matching case", "zqxjvwk", {soMatchCase}},
+        TRun{"whole word, ignoring case", "zqxjvwk", {soWholeWord}}}) {
     std::vector<TTime> searches;
     std::vector<TTime> memmems;
     for (int round = 0; round < Rounds; ++round) {
-      editor.SendScintilla(Sci::SCI_GOTOPOS, 0L);
+      editor.SetCaret(0L);
       int found = 0;
       searches.push_back(Ms([&] {
         found = FindAndReplace(editor, engine, run.Pattern, "", run.Options);
-        editor.viewport()->repaint();
+        editor.Viewport()->repaint();
       }));
       std::size_t count = 0;
       memmems.push_back(Ms([&] { count = MemmemCount(editor.TextBytes(), "zqxjvwk"); }));
@@ -138,11 +141,11 @@ void ReplaceAllBench(TSynEdit& editor) {
     SetText(editor, text);
     replaces.push_back(Ms([&] {
       count = FindAndReplace(editor, engine, "OLD", "new value", {soReplaceAll});
-      editor.viewport()->repaint();
+      editor.Viewport()->repaint();
     }));
     undos.push_back(Ms([&] {
-      editor.undo();
-      editor.viewport()->repaint();
+      editor.Undo();
+      editor.Viewport()->repaint();
     }));
     memmems.push_back(Ms([&] { MemmemCount(editor.TextBytes(), "old"); }));
     if (editor.TextBytes() != text)
@@ -151,10 +154,11 @@ void ReplaceAllBench(TSynEdit& editor) {
   const TTime replace = Median(replaces);
   const TTime undo = Median(undos);
   const TTime plain = Median(memmems);
-  std::printf("  replaced %d; ms cpu/wall: Replace All %.1f/%.1f, Undo %.1f/%.1f, memmem loop %.1f/%.1f\n", count,
-              replace.Cpu, replace.Wall, undo.Cpu, undo.Wall, plain.Cpu, plain.Wall);
+  std::printf("  replaced %d; ms cpu/wall: Replace All %.1f/%.1f, Undo %.1f/%.1f, memmem loop %.1f/%.1f\n",
+              count, replace.Cpu, replace.Wall, undo.Cpu, undo.Wall, plain.Cpu, plain.Wall);
   std::printf("  goal: each within %.0f ms of processor time: Replace All %s, Undo %s\n", GoalReplaceAllMs,
-              replace.Cpu <= GoalReplaceAllMs ? "met" : "missed", undo.Cpu <= GoalReplaceAllMs ? "met" : "missed");
+              replace.Cpu <= GoalReplaceAllMs ? "met" : "missed",
+              undo.Cpu <= GoalReplaceAllMs ? "met" : "missed");
 }
 
 } // namespace

@@ -306,14 +306,12 @@ void TDocument::CheckOutsideChange() {
 }
 
 void TDocument::Reload() {
-  int line = 0;
-  int index = 0;
-  FEditor.getCursorPosition(&line, &index);
-  const int firstVisible = FEditor.firstVisibleLine();
+  const int line = FEditor.CaretLine();
+  const int topLine = FEditor.TopLine();
   if (!Load())
     return;
-  FEditor.setCursorPosition(std::min(line, std::max(FEditor.lines() - 1, 0)), 0);
-  FEditor.setFirstVisibleLine(firstVisible);
+  FEditor.SetCaret(FEditor.LineStart(std::min(line, std::max(FEditor.Lines().Count() - 1, 0))));
+  FEditor.SetTopLine(topLine);
 }
 
 void TDocument::OfferRecovery(const std::string& path) {
@@ -363,8 +361,7 @@ bool TDocument::Recover(const TJournal& journal) {
   FEditor.BeginUndoBlock();
   for (const TJournalEdit& edit : journal.Edits) {
     const long start = static_cast<long>(edit.Start);
-    FEditor.ReplaceRange(FEditor.EditorPosition(start),
-                         FEditor.EditorPosition(start + static_cast<long>(edit.Removed)), edit.Inserted);
+    FEditor.ReplaceRange(start, start + static_cast<long>(edit.Removed), edit.Inserted);
   }
   SetModified(true);
   return true;

@@ -56,7 +56,7 @@ TKorvexForm::TKorvexForm(std::unique_ptr<TDialogProvider> dialogs, const QString
   BuildStructureViews();
   BuildToolBar();
   BuildStatusBar();
-  new TShortCutOrder(*this, *FUi->SynEdit1);
+  new TShortCutOrder(*this, *FUi->SynEdit1->FocusWidget());
   FUi->SynEdit1->SetErrorHandler(
       [this](const std::string& message) { FDialogs->ShowError(this, ErrorBoxText(message)); });
   connect(FUi->SynEdit1, &TSynEdit::OnDropFiles, this, &TKorvexForm::SynEdit1DropFiles);

@@ -70,7 +70,7 @@ void TKorvexForm::BindEditActions() {
     });
   }
   TSynEdit* editor = &Editor();
-  connect(editor, &QsciScintilla::selectionChanged, this, &TKorvexForm::ScheduleEditActionsUpdate);
+  connect(editor, &TSynEdit::SelectionChanged, this, &TKorvexForm::ScheduleEditActionsUpdate);
   connect(editor, &TSynEdit::OnChange, this, &TKorvexForm::ScheduleEditActionsUpdate);
   connect(editor, &TSynEdit::UndoHistoryCleared, this, &TKorvexForm::ScheduleEditActionsUpdate);
   connect(editor, &TSynEdit::ReadOnlyChanged, this, &TKorvexForm::ScheduleEditActionsUpdate);
@@ -86,7 +86,7 @@ void TKorvexForm::EditorFocusChanged(QWidget* now) {
   // commands act on.
   if (qobject_cast<QMenuBar*>(now) != nullptr || qobject_cast<QMenu*>(now) != nullptr)
     return;
-  FEditorFocused = now == &Editor();
+  FEditorFocused = now == Editor().FocusWidget();
   ScheduleEditActionsUpdate();
 }
 

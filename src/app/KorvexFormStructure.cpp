@@ -35,7 +35,7 @@ void TKorvexForm::BuildStructureViews() {
   FSectionsDock->hide();
   connect(FSectionsPanel, &TSectionsPanel::LineChosen, this,
           [this](int line) { RunGuarded(*FDialogs, this, [&] { GoToChosenLine(line); }); });
-  connect(&editor, &TSynEdit::cursorPositionChanged, FSectionsPanel,
+  connect(&editor, &TSynEdit::CaretMoved, FSectionsPanel,
           [this](int line) { FSectionsPanel->ShowLine(line); });
 }
 

@@ -59,7 +59,9 @@ public:
   TSynEdit& Editor() const { return FForm->Editor(); }
   std::string EditorText() const { return std::string(Editor().TextBytes()); }
   void SetText(const char* text) {
-    Editor().setText(text);
+    Editor().ClearAll();
+    Editor().InsertDirectlyForTest(0, text);
+    Editor().EmptyUndoForTest();
     Settle();
   }
   bool Enabled(const char* action) const { return FForm->Action(action)->isEnabled(); }
@@ -199,9 +201,9 @@ TEST_P(CommandSurfaceKeys, GoToTheWindowFirstAndThenToTheEditor) {
   QApplication::clipboard()->setText(c.clipboard);
   SetText("abc");
   if (c.selectB)
-    Editor().setSelection(0, 1, 0, 2);
+    Editor().SetSelection(1, 2);
   else
-    Editor().setCursorPosition(0, 3);
+    Editor().SetCaret(3);
   Settle();
   QStringList ran;
   for (QAction* action : FForm->actions())
@@ -216,7 +218,7 @@ TEST_P(CommandSurfaceKeys, GoToTheWindowFirstAndThenToTheEditor) {
   EXPECT_EQ(EditorText(), c.text);
   EXPECT_EQ(QApplication::clipboard()->text(), c.clipboardAfter);
   EXPECT_EQ(ran.join(","), c.command);
-  EXPECT_EQ(QApplication::focusWidget(), &Editor());
+  EXPECT_EQ(QApplication::focusWidget(), Editor().FocusWidget());
 }
 
 const TKeyCase kKeyCases[] = {
@@ -248,7 +250,7 @@ TEST_F(CommandSurface, PasteOutOfMemoryShowsTheErrorBoxAndKeepsTheText) {
   PastedTextFault = [] { throw std::bad_alloc(); };
   for (const std::function<void()>& paste : pastes) {
     SetText("abc");
-    Editor().setSelection(0, 1, 0, 2);
+    Editor().SetSelection(1, 2);
     EXPECT_CALL(*FDialogs, ShowError(_, "Out of memory."));
     paste();
     Settle();
@@ -263,7 +265,7 @@ TEST_F(CommandSurface, SelectAllAndUndoKeysRunTheEditCommands) {
   QTest::keyClicks(&Editor(), "ab");
   Settle();
   QTest::keyClick(&Editor(), Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(Editor().selectedText(), "ab");
+  EXPECT_EQ(Editor().SelectedBytes(), "ab");
   QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(EditorText(), "");
 }
@@ -322,10 +324,10 @@ TEST_P(CommandSurfaceEnabling, FollowTheEditor) {
   else
     SetText("abc");
   if (c.selection)
-    Editor().setSelection(0, 0, 0, 2);
+    Editor().SetSelection(0, 2);
   if (c.clipboardText)
     QApplication::clipboard()->setText("clip");
-  Editor().setReadOnly(c.readOnly);
+  Editor().SetReadOnly(c.readOnly);
   // A modeless window of the program, such as a search dialog, taking the focus from the editor.
   QLineEdit other;
   if (!c.editorFocused) {
@@ -391,8 +393,7 @@ TEST_F(CommandSurface, LineNumbersWidenTheGutterAndToggleBack) {
   lineNumbers->trigger();
   EXPECT_TRUE(lineNumbers->isChecked());
   EXPECT_TRUE(Editor().ShowLineNumbers());
-  const long digits =
-      Editor().SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, QsciScintillaBase::STYLE_LINENUMBER, "0000");
+  const long digits = Editor().LineNumberWidthForTest("0000");
   EXPECT_GT(digits, 0);
   EXPECT_EQ(Editor().GutterWidth(), 16 + 2 + 2 + digits);
   lineNumbers->trigger();
@@ -414,8 +415,7 @@ TEST_F(CommandSurface, BackgroundColourDialogStartsAtTheLastAcceptedColour) {
   EXPECT_EQ(Editor().Color(), paper) << "cancelled";
   FForm->Action("ColorSelect1")->trigger();
   EXPECT_EQ(Editor().Color(), chosen);
-  EXPECT_EQ(Editor().SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_DEFAULT),
-            0x563412);
+  EXPECT_EQ(Editor().StyleLookForTest(-1).Background, 0x563412);
   FForm->Action("ColorSelect1")->trigger();
   EXPECT_EQ(Editor().Color(), chosen) << "cancelled again";
 }
@@ -505,16 +505,15 @@ TEST_F(CommandSurface, BrowseWebSiteOpensOnlyWebAddressesAndSaysWhenTheDesktopCa
 TEST_F(CommandSurface, GutterClickRemovesPlainMarksAndKeepsBookmarks) {
   MakeShownForm();
   SetText("a\nb\nc\n");
-  Editor().markerDefine(QsciScintilla::Circle, 3);
-  Editor().markerDefine(QsciScintilla::Circle, 12);
-  Editor().markerAdd(1, 3);
-  Editor().markerAdd(1, 12);
-  Editor().markerAdd(2, 12);
-  const int y = static_cast<int>(Editor().SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL,
-                                                        Editor().positionFromLineIndex(1, 0)));
-  QTest::mouseClick(Editor().viewport(), Qt::LeftButton, {}, QPoint(5, y + 2));
-  EXPECT_EQ(Editor().markersAtLine(1), 1u << 3) << "the bookmark stays, the plain mark goes";
-  EXPECT_EQ(Editor().markersAtLine(2), 1u << 12) << "another line is not touched";
+  Editor().DefineMarker(3, TMarkerShape::Circle);
+  Editor().DefineMarker(12, TMarkerShape::Circle);
+  Editor().AddMarker(1, 3);
+  Editor().AddMarker(1, 12);
+  Editor().AddMarker(2, 12);
+  const int y = Editor().PointOf(Editor().LineStart(1)).y();
+  QTest::mouseClick(Editor().Viewport(), Qt::LeftButton, {}, QPoint(5, y));
+  EXPECT_EQ(Editor().MarkersAt(1), 1u << 3) << "the bookmark stays, the plain mark goes";
+  EXPECT_EQ(Editor().MarkersAt(2), 1u << 12) << "another line is not touched";
 }
 
 } // namespace

@@ -74,9 +74,9 @@ TEST_P(DocumentCheckEdits, AgreeWithAFreshCheckOfTheText) {
   ExpectAgreement();
   FEditor.ReplaceRange(edit.Start, edit.End, edit.Inserted);
   ExpectAgreement();
-  FEditor.undo();
+  FEditor.Undo();
   ExpectAgreement();
-  FEditor.redo();
+  FEditor.Redo();
   ExpectAgreement();
 }
 

@@ -108,7 +108,7 @@ TEST_P(DiscardQuestion, ComesFirstAndItsAnswerDecides) {
     FForm->Action("FileOpen1")->trigger();
     break;
   case TCommand::Drop:
-    DropUrls(FForm->Editor().viewport(), {QUrl::fromLocalFile(QString::fromStdString(other))});
+    DropUrls(FForm->Editor().Viewport(), {QUrl::fromLocalFile(QString::fromStdString(other))});
     break;
   case TCommand::New:
     FForm->Action("FileNew1")->trigger();
@@ -190,7 +190,7 @@ TEST_P(OutsideChange, IsNoticedAndNeverSilentlyOverwritten) {
   const TOutsideCase& c = GetParam();
   const std::string path = MakeFile("app.ini", "one\ntwo\nthree\n");
   MakeForm({QString::fromStdString(path)});
-  FForm->Editor().setCursorPosition(1, 2);
+  FForm->Editor().SetCaret(FForm->Editor().LineStart(1) + 2);
   if (c.changed)
     Type("x");
   bool asked = false;
@@ -220,10 +220,7 @@ TEST_P(OutsideChange, IsNoticedAndNeverSilentlyOverwritten) {
   FForm->Document().CheckOutsideChange(); // the same change is not asked about twice
   EXPECT_EQ(FForm->StatusText(0), c.modified ? "Modified..." : "Ready...");
   if (!c.modified) {
-    int line = 0;
-    int index = 0;
-    FForm->Editor().getCursorPosition(&line, &index);
-    EXPECT_EQ(line, 1) << "the caret stays on its line";
+    EXPECT_EQ(FForm->Editor().CaretLine(), 1) << "the caret stays on its line";
     return;
   }
   if (c.how != TOutside::Deleted) {
@@ -383,7 +380,7 @@ TEST_P(RecoveryOffer, GivesTheTextBackOrKeepsItForLater) {
   const std::string path = MakeFile("app.ini", "[a]\nk=1\n");
   const QStringList arguments = c.named ? QStringList{QString::fromStdString(path)} : QStringList{};
   MakeForm(arguments);
-  FForm->Editor().setCursorPosition(1, 2);
+  FForm->Editor().SetCaret(FForm->Editor().LineStart(1) + 2);
   Type("9 ");
   QTest::keyClick(&FForm->Editor(), Qt::Key_Backspace);
   Type("\u00E9");

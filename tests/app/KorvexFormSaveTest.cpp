@@ -98,7 +98,7 @@ TEST_F(KorvexFormSave, NameThatIsNotUtf8IsOpenedAndSavedUnderItsOwnBytes) {
 
   MakeFile("d\xFF.ini", "dropped\n");
   const QByteArray folder = QUrl::toPercentEncoding(QString::fromStdString(FFolder.string()), "/");
-  DropUrls(form.Editor().viewport(), {QUrl::fromEncoded("file://" + folder + "/d%FF.ini")});
+  DropUrls(form.Editor().Viewport(), {QUrl::fromEncoded("file://" + folder + "/d%FF.ini")});
   EXPECT_EQ(form.FileName(), PathOf("d\xFF.ini"));
   EXPECT_EQ(EditorText(), "dropped\n");
 }

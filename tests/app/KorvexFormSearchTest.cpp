@@ -16,7 +16,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-using Sci = QsciScintillaBase;
 using testing::_;
 using testing::Return;
 
@@ -32,12 +31,12 @@ protected:
 
   TSynEdit& Editor() { return FForm->Editor(); }
   void SetText(std::string_view text) {
-    Editor().SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
-    Editor().SendScintilla(Sci::SCI_GOTOPOS, 0L);
+    Editor().InsertDirectlyForTest(Editor().TextLength(), text);
+    Editor().SetCaret(0L);
   }
   std::string Selected() {
-    const long start = Editor().SendScintilla(Sci::SCI_GETSELECTIONSTART);
-    const long end = Editor().SendScintilla(Sci::SCI_GETSELECTIONEND);
+    const long start = Editor().SelectionStart();
+    const long end = Editor().SelectionEnd();
     return std::to_string(start) + "-" + std::to_string(end);
   }
   static void Click(QWidget& dialog, const char* button) {
@@ -92,10 +91,10 @@ TEST_F(KorvexFormSearch, ReplaceAndReplaceAllThenOneUndo) {
   Click(replace, "ReplaceButton");
   EXPECT_EQ(Editor().TextBytes(), "a=new\nb=old new\nc=OLD\n") << "the one after the selected one";
 
-  Editor().SendScintilla(Sci::SCI_GOTOPOS, 0L);
+  Editor().SetCaret(0L);
   Click(replace, "ReplaceAllButton");
   EXPECT_EQ(Editor().TextBytes(), "a=new\nb=new new\nc=new\n");
-  Editor().undo();
+  Editor().Undo();
   EXPECT_EQ(Editor().TextBytes(), "a=new\nb=old new\nc=OLD\n") << "one undo takes back the whole Replace All";
 }
 
@@ -110,11 +109,11 @@ TEST_F(KorvexFormSearch, CancelledReplaceAllLeavesTheDocumentAsItWas) {
   SetText(text);
   // A step of its own, not merged with the one before, undone so that there is something to redo.
   Editor().BeginUndoBlock();
-  Editor().SendScintilla(Sci::SCI_APPENDTEXT, 4UL, "tail");
+  Editor().InsertDirectlyForTest(Editor().TextLength(), "tail");
   Editor().EndUndoBlock();
-  Editor().undo();
+  Editor().Undo();
   QCoreApplication::processEvents();
-  Editor().SendScintilla(Sci::SCI_SETSEL, 30L, 12L);
+  Editor().SetSelection(30L, 12L);
   const bool modified = FForm->Modified();
   QSignalSpy changes(&Editor(), &TSynEdit::OnChange);
 
@@ -126,15 +125,15 @@ TEST_F(KorvexFormSearch, CancelledReplaceAllLeavesTheDocumentAsItWas) {
   Click(replace, "ReplaceAllButton");
   QCoreApplication::processEvents();
   EXPECT_TRUE(Editor().TextBytes() == text);
-  EXPECT_EQ(Editor().SendScintilla(Sci::SCI_GETCURRENTPOS), 12);
-  EXPECT_EQ(Editor().SendScintilla(Sci::SCI_GETANCHOR), 30);
+  EXPECT_EQ(Editor().Caret(), 12);
+  EXPECT_EQ(Editor().Anchor(), 30);
   EXPECT_EQ(changes.count(), 0);
   EXPECT_EQ(FForm->Modified(), modified);
-  ASSERT_TRUE(Editor().isRedoAvailable()) << "the step undone before is still there to redo";
-  Editor().redo();
+  ASSERT_TRUE(Editor().CanRedo()) << "the step undone before is still there to redo";
+  Editor().Redo();
   EXPECT_TRUE(Editor().TextBytes() == text + "tail");
-  Editor().undo();
-  Editor().undo();
+  Editor().Undo();
+  Editor().Undo();
   EXPECT_EQ(Editor().TextBytes(), "") << "the undo history is the one from before";
 
   SetText(text);
@@ -165,7 +164,7 @@ TEST_F(KorvexFormSearch, FindTextIsCarriedOnlyIntoAnEmptyBox) {
 
 TEST_F(KorvexFormSearch, NothingFoundChangesNothing) {
   SetText("abc\n");
-  Editor().SendScintilla(Sci::SCI_SETSEL, 1L, 2L);
+  Editor().SetSelection(1L, 2L);
   FForm->Action("SearchReplace")->trigger();
   FForm->ReplaceDialog().SetFindText("zz");
   Click(FForm->ReplaceDialog(), "ReplaceAllButton");
@@ -198,10 +197,10 @@ protected:
     ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == FForm.get(); }, 10000));
     Editor().setFocus();
   }
-  long Caret() { return Editor().SendScintilla(Sci::SCI_GETCURRENTPOS); }
-  long CaretLine() { return Editor().SendScintilla(Sci::SCI_LINEFROMPOSITION, Caret()); }
-  long FirstShownLine() { return Editor().SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE); }
-  long ShownLines() { return Editor().SendScintilla(Sci::SCI_LINESONSCREEN); }
+  long Caret() { return Editor().Caret(); }
+  long CaretLine() { return Editor().CaretLine(); }
+  long FirstShownLine() { return Editor().TopLine(); }
+  long ShownLines() { return Editor().LinesShown(); }
 };
 
 TEST_F(KorvexFormKeys, FindNextWithoutAnEarlierRequestOpensTheFindDialog) {
@@ -251,7 +250,7 @@ TEST_F(KorvexFormKeys, GoToLineMovesTheCaretToTheLineStartInTheMiddleOfTheView) 
   for (int line = 1; line <= 1000; ++line)
     text += (line > 1 ? "\n" : "") + std::string(line % 7, ' ') + "key" + std::to_string(line) + "=value";
   SetText(text);
-  Editor().SendScintilla(Sci::SCI_GOTOLINE, 9L);
+  Editor().SetCaret(Editor().LineStart(9));
   const long shown = ShownLines();
   ASSERT_GT(shown, 4) << "the view shows some lines";
 
@@ -259,7 +258,7 @@ TEST_F(KorvexFormKeys, GoToLineMovesTheCaretToTheLineStartInTheMiddleOfTheView) 
   EXPECT_CALL(*FDialogs, AskLineNumber(_, 10, 1000)).WillOnce(Return(500));
   Press(Qt::Key_G, Qt::ControlModifier);
   EXPECT_EQ(CaretLine(), 499);
-  EXPECT_EQ(Caret(), Editor().SendScintilla(Sci::SCI_POSITIONFROMLINE, 499L)) << "at the line's start";
+  EXPECT_EQ(Caret(), Editor().LineStart(499)) << "at the line's start";
   EXPECT_EQ(FirstShownLine(), 499 - (shown - 1) / 2);
 
   const long caret = Caret();

@@ -51,7 +51,7 @@ public:
     QList<QUrl> urls;
     for (const QString& path : paths)
       urls << QUrl::fromLocalFile(path);
-    DropUrls(FForm->Editor().viewport(), urls);
+    DropUrls(FForm->Editor().Viewport(), urls);
   }
 
   void ExpectError(const std::string& prefix) {
@@ -224,7 +224,7 @@ const TEventCase kEvents[] = {
        t.MakeFile("other.ini", "o\r\n");
        t.FDialogs->CancelWork = true;
        OpenChosen(t, other);
-       EXPECT_TRUE(t.FForm->Editor().isUndoAvailable()) << "the typed change can still be undone";
+       EXPECT_TRUE(t.FForm->Editor().CanUndo()) << "the typed change can still be undone";
      },
      false, true, false, "Modified...", "xa\n"},
     {"DropCancelledWhileLoading", "other.ini",
@@ -341,16 +341,16 @@ TEST_F(KorvexForm, NewStartsAnUnnamedDocumentThatSavesThroughSaveAsWithCrLf) {
   const std::string path = MakeFile("app.ini", "text\n");
   MakeForm({QString::fromStdString(path)});
   Type("x");
-  FForm->Editor().markerDefine(QsciScintilla::Circle, 1);
-  FForm->Editor().markerAdd(0, 1);
+  FForm->Editor().DefineMarker(1, TMarkerShape::Circle);
+  FForm->Editor().AddMarker(0, 1);
   EXPECT_CALL(*FDialogs, AskYesNoCancel(_, "app.ini not saved.\rSave now?"))
       .WillOnce(Return(TModalAnswer::No));
 
   Trigger("FileNew1");
 
   EXPECT_EQ(EditorText(), "");
-  EXPECT_EQ(FForm->Editor().markerFindNext(0, ~0u), -1);
-  EXPECT_FALSE(FForm->Editor().isUndoAvailable());
+  EXPECT_EQ(FForm->Editor().NextMarker(0, ~0u), -1);
+  EXPECT_FALSE(FForm->Editor().CanUndo());
   EXPECT_EQ(FForm->FileName(), "");
   EXPECT_EQ(FForm->StatusText(0), "Ready...");
   EXPECT_EQ(FForm->windowTitle(), kVersionTitle);
@@ -377,7 +377,7 @@ TEST_F(KorvexForm, NewOnAnUnchangedDocumentAsksNothingOnClose) {
 TEST_F(KorvexForm, UndoLeavesTheDocumentModified) {
   MakeForm();
   Type("a");
-  FForm->Editor().undo();
+  FForm->Editor().Undo();
   EXPECT_EQ(EditorText(), "");
   EXPECT_EQ(FForm->StatusText(0), "Modified...");
   EXPECT_CALL(*FDialogs, AskYesNoCancel(_, _)).WillOnce(Return(TModalAnswer::No));

@@ -7,6 +7,7 @@
 #include "platform/editor/QtGraphics.h"
 #include "platform/editor/SynEditScrollHint.h"
 #include "platform/editor/SynEditScrollRange.h"
+#include "platform/editor/engine/SynEditView.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -20,26 +21,13 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
 #include <vector>
-
-// The editing engine's interface for building a document away from the view (SCI_CREATELOADER), declared
-// under the engine's own name and layout; QScintilla does not install its declaration. It is implemented
-// inside the engine only, so it must not be local to this file: the compiler would then take every call for a
-// call of a pure method. The same name keeps the sanitizer's check of the object's dynamic type satisfied.
-class ILoader {
-public:
-  virtual int Release() = 0;
-  virtual int AddData(const char* data, std::ptrdiff_t length) = 0;
-  virtual void* ConvertToDocument() = 0;
-
-protected:
-  ~ILoader() = default;
-};
 
 void (*PastedTextFault)() = nullptr;
 
@@ -54,9 +42,6 @@ constexpr int kGutterWidth = 30;
 constexpr int kGutterLeftOffset = 16;
 constexpr int kGutterRightOffset = 2;
 constexpr int kGutterDigitCount = 4;
-
-constexpr unsigned long kBeforeEditNotices =
-    QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
 
 // Local files carried by a drag from the desktop; empty when anything else is dragged.
 QStringList DroppedFiles(const QMimeData* mimeData) {
@@ -78,7 +63,7 @@ QStringList DroppedFiles(const QMimeData* mimeData) {
 // makes every caret step slow. While no screen reader is listening, the editor is described as a plain
 // editable widget instead; once one is, the engine's full description is used.
 QAccessibleInterface* PlainAccessibleEditor(const QString& className, QObject* object) {
-  if (className != QLatin1String(TSynEdit::staticMetaObject.className()) || QAccessible::isActive())
+  if (className != QLatin1String(TSynEditView::staticMetaObject.className()) || QAccessible::isActive())
     return nullptr;
   return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
 }
@@ -94,34 +79,6 @@ size_t GrowthRoom(std::uint64_t fileSize) {
   constexpr std::uint64_t most = 4 << 20;
   return static_cast<size_t>(std::clamp<std::uint64_t>(fileSize / 32, least, most));
 }
-
-// A document being built; released unless it was handed to the view.
-class TDocumentLoader {
-public:
-  TDocumentLoader(TSynEdit& editor, size_t capacity)
-      : FLoader(reinterpret_cast<ILoader*>(
-            editor.SendScintilla(QsciScintillaBase::SCI_CREATELOADER, static_cast<unsigned long>(capacity),
-                                 static_cast<long>(QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT)))) {
-    if (FLoader == nullptr)
-      throw std::bad_alloc();
-  }
-  TDocumentLoader(const TDocumentLoader&) = delete;
-  TDocumentLoader& operator=(const TDocumentLoader&) = delete;
-  ~TDocumentLoader() {
-    if (FLoader != nullptr)
-      FLoader->Release();
-  }
-
-  void Add(std::string_view text) {
-    if (!text.empty() && FLoader->AddData(text.data(), static_cast<std::ptrdiff_t>(text.size())) != 0)
-      throw std::bad_alloc();
-  }
-  // The document, with one reference that the caller now owns.
-  void* Document() { return std::exchange(FLoader, nullptr)->ConvertToDocument(); }
-
-private:
-  ILoader* FLoader;
-};
 
 enum class TDecodeEnd { Finished, FeedAgain, Stopped };
 
@@ -209,36 +166,19 @@ private:
   std::string FBytes;
 };
 
-int ScintillaEolMode(TLineBreak lineBreak) {
-  switch (lineBreak) {
-  case TLineBreak::Lf:
-    return QsciScintillaBase::SC_EOL_LF;
-  case TLineBreak::Cr:
-    return QsciScintillaBase::SC_EOL_CR;
-  case TLineBreak::CrLf:
-    break;
-  }
-  return QsciScintillaBase::SC_EOL_CRLF;
-}
-
 } // namespace
 
 int TSynEditLines::Count() const {
-  if (FEditor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH) == 0)
+  if (FEditor.FEngine.Length() == 0)
     return 0;
-  return static_cast<int>(FEditor.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT));
+  return static_cast<int>(FEditor.FEngine.LineCount());
 }
 
 std::string TSynEditLines::Line(int index) const {
-  const long start = FEditor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, index);
-  const long end = FEditor.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, index);
-  if (start < 0 || end < start)
+  const TSynEditEngine& engine = FEditor.FEngine;
+  if (index < 0 || index >= engine.LineCount())
     return {};
-  const auto* utf8 = reinterpret_cast<const char*>(FEditor.SendScintilla(
-      QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
-  if (utf8 == nullptr)
-    return {};
-  const std::string_view text(utf8, static_cast<size_t>(end - start));
+  const std::string_view text = engine.Range(engine.LineStart(index), engine.LineEnd(index));
   return FEditor.FAllAscii ? std::string(text) : Utf8ToAnsi(text);
 }
 
@@ -249,7 +189,7 @@ bool TSynEditLines::LoadFromFile(const std::string& path, TProgress* progress) {
   // The text's length in the engine, once a load found the file's own size too small for it.
   std::optional<size_t> textLength;
   for (;;) {
-    std::optional<TDocumentLoader> loader;
+    std::optional<TEngineDocument> document;
     size_t room = 0;
     bool full = false;
     // An ASCII file, the common case, goes in as it is; only pieces with 8-bit bytes are converted.
@@ -270,7 +210,7 @@ bool TSynEditLines::LoadFromFile(const std::string& path, TProgress* progress) {
       if (full)
         return;
       room -= std::min(room, text.size());
-      loader->Add(text);
+      document->Add(text);
     };
     const auto begin = [&](std::uint64_t fileSize, std::string_view firstPiece) {
       full = !textLength && !IsAsciiText(firstPiece);
@@ -278,7 +218,7 @@ bool TSynEditLines::LoadFromFile(const std::string& path, TProgress* progress) {
         return;
       const size_t length = textLength ? *textLength : static_cast<size_t>(fileSize);
       room = length + GrowthRoom(length);
-      loader.emplace(FEditor, room);
+      document.emplace(FEditor.FEngine, room);
     };
     const TDecodeEnd end = DecodeFile(path, decoder, progress, begin, add, full);
     if (end == TDecodeEnd::FeedAgain)
@@ -291,11 +231,13 @@ bool TSynEditLines::LoadFromFile(const std::string& path, TProgress* progress) {
     }
     if (end == TDecodeEnd::Stopped)
       return false;
-    if (!loader)
-      loader.emplace(FEditor, GrowthRoom(0));
-    FEditor.ShowLoadedDocument(loader->Document());
+    if (!document)
+      document.emplace(FEditor.FEngine, GrowthRoom(0));
+    FEditor.FEngine.ShowDocument(*document);
     FEditor.FAllAscii = allAscii;
+    FEditor.TextReplaced();
     SetLineBreak(decoder.LineBreak());
+    emit FEditor.UndoHistoryCleared();
     return true;
   }
 }
@@ -316,97 +258,126 @@ bool TSynEditLines::SaveToFile(const std::string& path, TProgress* progress) con
 
 void TSynEditLines::SetLineBreak(TLineBreak lineBreak) {
   FLineBreak = lineBreak;
-  FEditor.SendScintilla(QsciScintillaBase::SCI_SETEOLMODE, ScintillaEolMode(lineBreak));
+  FEditor.FEngine.SetLineBreak(lineBreak);
 }
 
-TSynEdit::TSynEdit(QWidget* parent) : QsciScintilla(parent) {
+TSynEdit::TSynEdit(QWidget* parent)
+    : QWidget(parent), FView(new TSynEditView(this)), FEngine(*FView),
+      FBookmarks(new TSynEditBookmarks(*this, FEngine)) {
   [[maybe_unused]] static const bool accessibilityInstalled =
       (QAccessible::installFactory(PlainAccessibleEditor), true);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(FView);
+  setFocusProxy(FView);
   ApplyDefaults();
-  new TSynEditScrollHint(*this);
-  new TSynEditDragGuard(*this);
-  new TSynEditColumnMouse(*this);
-  FScrollRange = new TSynEditScrollRange(*this);
+  new TSynEditScrollHint(*this, FEngine);
+  new TSynEditDragGuard(*this, FEngine);
+  new TSynEditColumnMouse(*this, FEngine);
+  FScrollRange = new TSynEditScrollRange(*this, FEngine);
   // The caret gone into a part of a long line that is not drawn: that part is drawn now, and the view
   // follows.
-  connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
-    if ((updated & SC_UPDATE_SELECTION) && FPainter.ShowCaretPart(SendScintilla(SCI_GETCURRENTPOS)))
-      SendScintilla(SCI_SCROLLCARET);
+  FEngine.OnUpdate(this, [this](bool selection) {
+    if (selection && FPainter.ShowCaretPart(FEngine.Caret()))
+      FEngine.ScrollCaret();
   });
+  connect(FView, &TSynEditView::selectionChanged, this, &TSynEdit::SelectionChanged);
+  connect(FView, &TSynEditView::cursorPositionChanged, this, [this](int line, int) { emit CaretMoved(line); });
   // Only the notices sent before an edit: the engine's own screen-reader layer, told of every finished
   // insertion or deletion, counts the characters from the start of the text up to it, whether anyone listens
   // or not, and so made a key near the end of a big file cost as much as reading the whole file. The notice
-  // that an edit is done is asked for only where it is needed (HandleModified); otherwise the edit is taken
-  // as done at the next notice or when control comes back to us (FinishEdit).
-  SendScintilla(SCI_SETMODEVENTMASK, kBeforeEditNotices);
-  connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-          [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
-            HandleModified(position, type, length);
-          });
-  connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this,
-          [this](int position) { FPainter.StyleNeeded(position); });
+  // that an edit is done is asked for only where it is needed (BeforeEdit); otherwise the edit is taken as
+  // done at the next notice or when control comes back to us (FinishEdit).
+  FEngine.OnEdits(
+      this, [this](const TEngineEdit& edit) { BeforeEdit(edit); }, [this] { FinishEdit(); });
+  FEngine.OnStyleNeeded(this, [this](long position) { FPainter.StyleNeeded(position); });
+  FView->SetHandler(this);
+}
+
+TSynEdit::~TSynEdit() {
+  // The view outlives the editor's members by a moment, as a child: it handles its last events itself.
+  FView->SetHandler(nullptr);
 }
 
 void TSynEdit::ApplyDefaults() {
   // The engine holds UTF-8 so that each byte shows as its character of the code page; the conversion is ours.
-  setUtf8(true);
+  FEngine.SetUtf8Text();
+  FEngine.SetFrameless();
   // 10 points is 13 pixels on a 96 dpi screen.
   QFont font("Courier New", 10);
   font.setStyleHint(QFont::Monospace);
-  setFont(font);
-  setTabWidth(kTabWidth);
-  setEdgeMode(EdgeLine);
-  setEdgeColumn(kRightEdge);
-  setEdgeColor(ToQColor(clSilver));
+  FEngine.SetFont(font);
+  FEngine.SetTabWidth(kTabWidth);
+  FEngine.SetEdgeLine(kRightEdge, clSilver);
   // The gutter: a plain band for bookmarks, line numbers off.
-  setMarginType(kMarkMargin, SymbolMargin);
-  setMarginMarkerMask(kMarkMargin, ~SC_MASK_FOLDERS);
-  setMarginType(kLineNumberMargin, NumberMargin);
-  setMarginMarkerMask(kLineNumberMargin, 0);
-  setMarginWidth(kMarkMargin, kGutterWidth);
-  setMarginWidth(kLineNumberMargin, 0);
-  setMarginsBackgroundColor(ToQColor(clBtnFace));
-  setMarginsForegroundColor(ToQColor(clWindowText));
+  FEngine.SetMarginSymbols(kMarkMargin);
+  FEngine.SetMarginNumbers(kLineNumberMargin);
+  FEngine.SetMarginWidth(kMarkMargin, kGutterWidth);
+  FEngine.SetMarginWidth(kLineNumberMargin, 0);
   // 11 pixels high on a 96 dpi screen, monospaced so that every number takes the same room.
   QFont gutterFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   gutterFont.setPointSizeF(8.25);
-  setMarginsFont(gutterFont);
+  FEngine.SetMarginsLook(gutterFont, clWindowText, clBtnFace);
   for (const int margin : {kMarkMargin, kLineNumberMargin})
-    setMarginSensitivity(margin, true);
-  connect(this, &QsciScintilla::marginClicked, this, [this](int, int line, Qt::KeyboardModifiers) {
-    if (line >= 0 && line < static_cast<int>(SendScintilla(SCI_GETLINECOUNT)))
+    FEngine.SetMarginSensitive(margin);
+  FEngine.OnMarginClick(this, [this](int line) {
+    if (line >= 0 && line < FEngine.LineCount())
       emit OnGutterClick(line);
   });
-  // The keys are ours (keyPressEvent): none of the engine's own bindings may answer a key the table lacks.
-  SendScintilla(SCI_CLEARALLCMDKEYS);
+  // The keys are ours (KeyPress): none of the engine's own bindings may answer a key the table lacks.
+  FEngine.ClearKeys();
   FLines.SetLineBreak(TLineBreak::CrLf);
   FPainter.ApplyStyles();
   SetInsertMode(true);
-  ApplyEngineOptions(*this, FOptions);
+  FEngine.SetVirtualSpace(FOptions.Contains(eoScrollPastEol));
 }
 
 void TSynEdit::SetOptions(TSynEditorOptions options) {
   FOptions = options;
-  ApplyEngineOptions(*this, options);
+  FEngine.SetVirtualSpace(options.Contains(eoScrollPastEol));
+}
+
+bool TSynEdit::InsertMode() const {
+  return !FEngine.OverType();
 }
 
 void TSynEdit::SetInsertMode(bool value) {
-  SendScintilla(SCI_SETOVERTYPE, static_cast<unsigned long>(!value));
-  SendScintilla(SCI_SETCARETSTYLE, value ? CARETSTYLE_LINE : CARETSTYLE_BLOCK);
+  FEngine.SetOverType(!value);
+  FEngine.SetBlockCaret(!value);
+}
+
+bool TSynEdit::BlockCaret() const {
+  return FEngine.BlockCaret();
 }
 
 void TSynEdit::ClearAll() {
-  ReplaceTextSilently({});
+  if (FCharacterIndex) {
+    // A character index kept up to date would make the next load count the characters of every line.
+    FEngine.ReleaseCharacterIndex();
+    FCharacterIndex = false;
+  }
+  FEngine.ReplaceAllQuietly({});
   FAllAscii = true;
-  markerDeleteAll();
+  TextReplaced();
+  FEngine.DeleteMarkerEverywhere(-1);
+  emit UndoHistoryCleared();
+}
+
+void TSynEdit::TextReplaced() {
+  // A new document has no character index, and another text's lines have nothing to do with the bookmarks.
+  FCharacterIndex = false;
+  FBytesValid = false;
+  FBookmarks->ClearAll();
+  FPainter.TextChanged(0);
+  // Caret to the start without scrolling to it: that would lay out the first line before it has its styles.
+  FEngine.SetEmptySelection(0);
+  FEngine.SetFirstVisibleLine(0);
+  FEngine.SetXOffset(0);
+  FScrollRange->Reset();
 }
 
 std::string_view TSynEdit::EngineText() const {
-  const long length = SendScintilla(SCI_GETLENGTH);
-  // A range pointer moves the buffer's gap out of the range at most; asking for a NUL-terminated copy of the
-  // whole text would make the buffer grow and copy everything.
-  const auto* utf8 = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, 0UL, length));
-  return {utf8, utf8 == nullptr ? 0 : static_cast<size_t>(length)};
+  return FEngine.Range(0, FEngine.Length());
 }
 
 std::string_view TSynEdit::TextBytes() const {
@@ -427,10 +398,67 @@ std::string_view TSynEdit::TextRange(long start, long length) const {
   return text.substr(static_cast<size_t>(start), static_cast<size_t>(length));
 }
 
+std::string TSynEdit::EngineBytes(std::string_view bytes) {
+  return IsAsciiText(bytes) ? std::string(bytes) : AnsiToUtf8(bytes);
+}
+
+int TSynEdit::LineOf(long offset) const {
+  return static_cast<int>(FEngine.LineOf(EditorPosition(offset)));
+}
+
+long TSynEdit::LineStart(int line) const {
+  return BytePosition(FEngine.LineStart(line));
+}
+
+long TSynEdit::LineEnd(int line) const {
+  return BytePosition(FEngine.LineEnd(line));
+}
+
+long TSynEdit::Caret() const {
+  return BytePosition(FEngine.Caret());
+}
+
+long TSynEdit::Anchor() const {
+  return BytePosition(FEngine.Anchor());
+}
+
+std::string TSynEdit::SelectedBytes() const {
+  return std::string(TextRange(SelectionStart(), SelectionEnd() - SelectionStart()));
+}
+
+void TSynEdit::SetCaret(long offset) {
+  FEngine.GoTo(EditorPosition(offset));
+  FEngine.ChooseCaretX();
+}
+
+void TSynEdit::SetSelection(long anchor, long caret) {
+  FEngine.SetCaret(EditorPosition(caret));
+  FEngine.SetAnchor(EditorPosition(anchor));
+  FEngine.ChooseCaretX();
+}
+
+void TSynEdit::ExtendSelectionTo(long offset) {
+  FEngine.SetCaret(EditorPosition(offset));
+  FEngine.ChooseCaretX();
+  FEngine.ScrollCaret();
+}
+
+long TSynEdit::CaretBeyondLineEnd() const {
+  return FEngine.CaretVirtualSpace();
+}
+
+QFont TSynEdit::Font() const {
+  return FEngine.Font();
+}
+
+int TSynEdit::TabWidth() const {
+  return FEngine.TabWidth();
+}
+
 void TSynEdit::NeedCharacterIndex() const {
   if (FCharacterIndex)
     return;
-  SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, static_cast<unsigned long>(SC_LINECHARACTERINDEX_UTF32));
+  const_cast<TSynEditEngine&>(FEngine).AllocateCharacterIndex();
   FCharacterIndex = true;
 }
 
@@ -440,23 +468,20 @@ long TSynEdit::BytePosition(long position) const {
   // Every character of the code page is one byte of the code page and one code point: the character count up
   // to a position is its byte offset.
   NeedCharacterIndex();
-  const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
-  const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-  return SendScintilla(SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
-                       static_cast<long>(SC_LINECHARACTERINDEX_UTF32)) +
-         SendScintilla(SCI_COUNTCHARACTERS, static_cast<unsigned long>(lineStart), position);
+  const long line = FEngine.LineOf(position);
+  return FEngine.LineCharacterIndex(line) + FEngine.CountCharacters(FEngine.LineStart(line), position);
 }
 
 long TSynEdit::EditorPosition(long bytePosition) const {
+  const long clamped = std::max(bytePosition, 0L);
   if (FAllAscii)
-    return bytePosition;
+    return std::min(clamped, FEngine.Length());
   NeedCharacterIndex();
-  const long line = SendScintilla(SCI_LINEFROMINDEXPOSITION, static_cast<unsigned long>(bytePosition),
-                                  static_cast<long>(SC_LINECHARACTERINDEX_UTF32));
-  const long lineByte = SendScintilla(SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
-                                      static_cast<long>(SC_LINECHARACTERINDEX_UTF32));
-  const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-  return SendScintilla(SCI_POSITIONRELATIVE, static_cast<unsigned long>(lineStart), bytePosition - lineByte);
+  const long line = FEngine.LineOfCharacterIndex(clamped);
+  const long relative = clamped - FEngine.LineCharacterIndex(line);
+  const long position = FEngine.PositionRelative(FEngine.LineStart(line), relative);
+  // The engine answers 0 for a place beyond the end of the text.
+  return relative > 0 && position == 0 ? FEngine.Length() : position;
 }
 
 template <typename TWork> void TSynEdit::Guarded(TWork&& work) {
@@ -480,8 +505,8 @@ void TSynEdit::TakeBackFailure(int undoBlockDepth, long editCount) {
   const std::exception_ptr failure = std::exchange(FFailure, nullptr);
   while (FUndoBlockDepth > undoBlockDepth)
     EndUndoBlock();
-  if (FEditCount != editCount && isUndoAvailable())
-    undo();
+  if (FEditCount != editCount && FEngine.CanUndo())
+    Undo();
   const std::string message = ErrorMessage(failure);
   if (FErrorHandler)
     FErrorHandler(message);
@@ -510,15 +535,15 @@ template <typename THandle> auto TSynEdit::InUndoStep(bool ownStep, THandle&& ha
     // A dropped file may be loaded in its place, into another document whose undo history has no step open.
     struct TStepGuard {
       TSynEdit& Editor;
-      const long Document = Editor.SendScintilla(SCI_GETDOCPOINTER);
+      const void* Document = Editor.FEngine.DocumentIdentity();
       ~TStepGuard() {
-        if (Editor.SendScintilla(SCI_GETDOCPOINTER) != Document)
+        if (Editor.FEngine.DocumentIdentity() != Document)
           return;
         Editor.FTrailingBlanks.Trim();
-        Editor.endUndoAction();
+        Editor.FEngine.EndUndoAction();
       }
     };
-    beginUndoAction();
+    FEngine.BeginUndoAction();
     const TStepGuard step{*this};
     return std::forward<THandle>(handle)();
   });
@@ -529,7 +554,7 @@ void TSynEdit::FinishEdit() {
   if (!FEditAt)
     return;
   if (std::exchange(FDoneNoticeAsked, false))
-    SendScintilla(SCI_SETMODEVENTMASK, kBeforeEditNotices);
+    FEngine.AskDoneNotices(false);
   FPainter.TextEdited(*std::exchange(FEditAt, std::nullopt));
 }
 
@@ -545,7 +570,7 @@ void TSynEdit::ReportChange() {
 // counted apart from the depth of events, which only delays the change event.
 void TSynEdit::BeginUndoBlock() {
   if (FUndoBlockDepth++ == 0)
-    beginUndoAction();
+    FEngine.BeginUndoAction();
   ++FEditDepth;
 }
 
@@ -555,28 +580,47 @@ void TSynEdit::EndUndoBlock() {
   if (FUndoBlockDepth == 1)
     FTrailingBlanks.Trim();
   if (--FUndoBlockDepth == 0)
-    endUndoAction();
+    FEngine.EndUndoAction();
   if (--FEditDepth == 0)
     ReportChange();
 }
 
-void TSynEdit::undo() {
-  Reporting([this] { QsciScintilla::undo(); });
+void TSynEdit::Undo() {
+  Reporting([this] { FEngine.Undo(); });
 }
 
-void TSynEdit::redo() {
-  Reporting([this] { QsciScintilla::redo(); });
+void TSynEdit::Redo() {
+  Reporting([this] { FEngine.Redo(); });
 }
 
 bool TSynEdit::event(QEvent* event) {
+  switch (event->type()) {
+  case QEvent::KeyPress:
+  case QEvent::KeyRelease:
+  case QEvent::ShortcutOverride:
+  case QEvent::InputMethod:
+    // Once: a key the view leaves goes on to the view's parent, this editor, on its way to the window.
+    if (FForwardingKey)
+      break;
+    FForwardingKey = true;
+    QCoreApplication::sendEvent(FView, event);
+    FForwardingKey = false;
+    return true;
+  default:
+    break;
+  }
+  return QWidget::event(event);
+}
+
+bool TSynEdit::ViewEvent(QEvent* event) {
   bool handled = true;
   Guarded([&] {
-    handled = InUndoStep(event->type() == QEvent::Drop, [&] { return QsciScintilla::event(event); });
+    handled = InUndoStep(event->type() == QEvent::Drop, [&] { return FView->EngineEvent(event); });
   });
   return handled;
 }
 
-bool TSynEdit::viewportEvent(QEvent* event) {
+bool TSynEdit::ViewportEvent(QEvent* event) {
   bool handled = true;
   Guarded([&] { handled = ViewportEventInUndoStep(event); });
   return handled;
@@ -587,19 +631,23 @@ bool TSynEdit::ViewportEventInUndoStep(QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
         type != QEvent::MouseButtonRelease)
-      return QsciScintilla::viewportEvent(event);
+      return FView->EngineViewportEvent(event);
     // A drag moves the caret before the button is released: the release is compared with what the press made.
     if (type != QEvent::MouseButtonRelease)
       FMousePlacement = Placement();
-    const bool result = QsciScintilla::viewportEvent(event);
+    const bool result = FView->EngineViewportEvent(event);
     ReportMousePlacement(FMousePlacement);
     FMousePlacement = Placement();
     return result;
   });
 }
 
+void TSynEdit::BeforePaint() {
+  FPainter.StyleVisibleLines();
+}
+
 TSynEdit::TPlacement TSynEdit::Placement() const {
-  return {SendScintilla(SCI_GETANCHOR), SendScintilla(SCI_GETCURRENTPOS)};
+  return {FEngine.Anchor(), FEngine.Caret()};
 }
 
 // A click puts the caret somewhere, a drag or a click with Shift selects up to it, a double click selects a
@@ -621,7 +669,7 @@ void TSynEdit::ProcessCommand(const TSynCommand& command) {
       bool handled = false;
       emit OnCommand(command, false, handled);
       if (!handled)
-        ExecuteCommand(*this, command);
+        ExecuteCommand(*this, FEngine, command);
       emit OnCommand(command, true, handled);
     });
   });
@@ -644,15 +692,13 @@ bool TSynEdit::OwnUndoStep(const TSynCommand& command) const {
 
 bool TSynEdit::MayJoinUndoStep() const {
   // Typing over a selection replaces it, which the engine makes a step of its own anyway.
-  if (!FOptions.Contains(eoGroupUndo) || hasSelectedText())
+  if (!FOptions.Contains(eoGroupUndo) || FEngine.HasSelection())
     return false;
   if (!FOptions.Contains(eoTrimTrailingSpaces))
     return true;
   // Backspace and Delete may join the caret's line to the one above or below.
-  const long caret = SendScintilla(SCI_GETCURRENTPOS);
-  const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
-  return !FTrailingBlanks.AnyBetween(std::max(line - 1, 0L),
-                                     std::min(line + 1, SendScintilla(SCI_GETLINECOUNT) - 1));
+  const long line = FEngine.LineOf(FEngine.Caret());
+  return !FTrailingBlanks.AnyBetween(std::max(line - 1, 0L), std::min(line + 1, FEngine.LineCount() - 1));
 }
 
 void TSynEdit::SetColor(TColor color) {
@@ -660,16 +706,36 @@ void TSynEdit::SetColor(TColor color) {
   FPainter.ApplyStyles();
 }
 
+bool TSynEdit::SelAvail() const {
+  return FEngine.HasSelection();
+}
+
 bool TSynEdit::CanPaste() const {
-  if (isReadOnly())
+  if (ReadOnly())
     return false;
   const QMimeData* clipboard = QApplication::clipboard()->mimeData();
   return clipboard != nullptr && clipboard->hasText() && !clipboard->text().isEmpty();
 }
 
-void TSynEdit::setReadOnly(bool readOnly) {
-  const bool changed = readOnly != isReadOnly();
-  QsciScintilla::setReadOnly(readOnly);
+bool TSynEdit::CanUndo() const {
+  return !ReadOnly() && FEngine.CanUndo();
+}
+
+bool TSynEdit::CanRedo() const {
+  return !ReadOnly() && FEngine.CanRedo();
+}
+
+bool TSynEdit::Modified() const {
+  return FEngine.Modified();
+}
+
+bool TSynEdit::ReadOnly() const {
+  return FEngine.ReadOnly();
+}
+
+void TSynEdit::SetReadOnly(bool readOnly) {
+  const bool changed = readOnly != ReadOnly();
+  FEngine.SetReadOnly(readOnly);
   if (changed)
     emit ReadOnlyChanged();
 }
@@ -679,46 +745,262 @@ void TSynEdit::SetShowLineNumbers(bool value) {
   if (value) {
     // Four digits of the gutter font, measured together: its characters need not be whole pixels wide.
     const std::string digits(kGutterDigitCount, '0');
-    const int digitsWidth = static_cast<int>(SendScintilla(SCI_TEXTWIDTH, STYLE_LINENUMBER, digits.c_str()));
-    setMarginWidth(kMarkMargin, kGutterLeftOffset);
-    setMarginWidth(kLineNumberMargin, kGutterRightOffset + kGutterRightOffset + digitsWidth);
+    const auto digitsWidth = static_cast<int>(FEngine.TextWidth(TSynEditEngine::kLineNumberStyle, digits));
+    FEngine.SetMarginWidth(kMarkMargin, kGutterLeftOffset);
+    FEngine.SetMarginWidth(kLineNumberMargin, kGutterRightOffset + kGutterRightOffset + digitsWidth);
   } else {
-    setMarginWidth(kMarkMargin, kGutterWidth);
-    setMarginWidth(kLineNumberMargin, 0);
+    FEngine.SetMarginWidth(kMarkMargin, kGutterWidth);
+    FEngine.SetMarginWidth(kLineNumberMargin, 0);
   }
 }
 
 int TSynEdit::GutterWidth() const {
-  return marginWidth(kMarkMargin) + marginWidth(kLineNumberMargin);
+  return FEngine.MarginWidth(kMarkMargin) + FEngine.MarginWidth(kLineNumberMargin);
 }
 
 void TSynEdit::ClearPlainMarks(int line) {
   constexpr int bookmarks = TSynEditBookmarks::kCount;
-  const unsigned plainMarks = markersAtLine(line) & ~((1u << bookmarks) - 1);
+  const unsigned plainMarks = FEngine.MarkersAt(line) & ~((1u << bookmarks) - 1);
   for (int marker = 31; marker >= bookmarks; --marker) {
     if (plainMarks & (1u << marker))
-      markerDelete(line, marker);
+      FEngine.DeleteMarker(line, marker);
   }
 }
 
-void TSynEdit::HandleModified(int position, int type, int length) {
-  FinishEdit();
-  if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))
-    return;
-  ++FEditCount;
-  ReportTextEdited(position, type, length);
-  FTrailingBlanks.BeforeChange((type & SC_MOD_BEFOREINSERT) != 0, position, length,
-                               (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) != 0);
-  FBytesValid = false;
-  if (type & SC_MOD_BEFOREINSERT)
-    FPainter.TextInserting(position, length);
+void TSynEdit::DefineMarker(int marker, TMarkerShape shape, TColor foreground, TColor background) {
+  FEngine.DefineMarker(marker, shape);
+  if (foreground != clNone || background != clNone)
+    FEngine.SetMarkerColors(marker, foreground == clNone ? clWindowText : foreground,
+                            background == clNone ? clWindow : background);
+}
+
+void TSynEdit::DefineMarker(int marker, const QImage& image) {
+  FEngine.DefineMarker(marker, image);
+}
+
+void TSynEdit::AddMarker(int line, int marker) {
+  FEngine.AddMarker(line, marker);
+}
+
+void TSynEdit::RemoveMarker(int line, int marker) {
+  if (line < 0)
+    FEngine.DeleteMarkerEverywhere(marker);
   else
-    FPainter.TextDeleting(position, length);
-  FEditAt = position;
+    FEngine.DeleteMarker(line, marker);
+}
+
+unsigned TSynEdit::MarkersAt(int line) const {
+  return FEngine.MarkersAt(line);
+}
+
+int TSynEdit::NextMarker(int line, unsigned mask) const {
+  return static_cast<int>(FEngine.NextMarker(line, mask));
+}
+
+void TSynEdit::DefineIndicator(int indicator, TIndicatorStyle style, TColor color) {
+  if (indicator >= 0 && indicator < kIndicatorCount)
+    FEngine.DefineIndicator(indicator, style, color);
+}
+
+void TSynEdit::FillIndicator(int indicator, long start, long length) {
+  if (indicator < 0 || indicator >= kIndicatorCount || length <= 0)
+    return;
+  const long from = EditorPosition(start);
+  FEngine.FillIndicator(indicator, from, EditorPosition(start + length) - from);
+}
+
+void TSynEdit::ClearIndicator(int indicator, long start, long length) {
+  if (indicator < 0 || indicator >= kIndicatorCount || length <= 0)
+    return;
+  const long from = EditorPosition(start);
+  FEngine.ClearIndicator(indicator, from, EditorPosition(start + length) - from);
+}
+
+bool TSynEdit::HasIndicator(int indicator, long offset) const {
+  return indicator >= 0 && indicator < kIndicatorCount &&
+         (FEngine.IndicatorsAt(EditorPosition(offset)) & (1u << indicator)) != 0;
+}
+
+void TSynEdit::SetFoldLevel(int line, int level, bool header) {
+  FEngine.SetFoldLevel(line, level, header);
+}
+
+int TSynEdit::FoldLevel(int line) const {
+  return FEngine.FoldLevel(line);
+}
+
+bool TSynEdit::IsFoldHeader(int line) const {
+  return FEngine.FoldHeader(line);
+}
+
+void TSynEdit::SetFoldMargin(bool shown) {
+  FEngine.SetFoldMargin(shown);
+}
+
+void TSynEdit::FoldAll() {
+  FEngine.FoldAll(true);
+}
+
+void TSynEdit::UnfoldAll() {
+  FEngine.FoldAll(false);
+}
+
+bool TSynEdit::IsLineVisible(int line) const {
+  return FEngine.LineVisible(line);
+}
+
+void TSynEdit::BringCaretIntoView() {
+  const long caret = FEngine.Caret();
+  const long firstShown = FEngine.FirstVisibleLine();
+  const long shown = std::max(1L, FEngine.LinesOnScreen());
+  const long displayLine = FEngine.VisibleLineOfDoc(FEngine.LineOf(caret));
+  if (displayLine < firstShown || displayLine >= firstShown + shown)
+    FEngine.SetFirstVisibleLine(std::max(0L, displayLine - (shown - 1) / 2));
+  FEngine.SetXOffset(0);
+  const long x = FEngine.PointOf(caret).x();
+  if (x < FEngine.MarginsWidth() || x >= FEngine.Viewport()->width())
+    FEngine.ScrollCaret();
+}
+
+int TSynEdit::TopLine() const {
+  return static_cast<int>(FEngine.DocLineOfVisible(FEngine.FirstVisibleLine()));
+}
+
+void TSynEdit::SetTopLine(int line) {
+  FEngine.SetFirstVisibleLine(FEngine.VisibleLineOfDoc(line));
+}
+
+int TSynEdit::LinesShown() const {
+  return static_cast<int>(FEngine.LinesOnScreen());
+}
+
+long TSynEdit::HorizontalScroll() const {
+  return FEngine.XOffset();
+}
+
+void TSynEdit::SetHorizontalScroll(long pixels) {
+  FEngine.SetXOffset(pixels);
+}
+
+QPoint TSynEdit::PointOf(long offset) const {
+  const long position = EditorPosition(offset);
+  const QPoint top = FEngine.PointOf(position);
+  return {top.x(), top.y() + static_cast<int>(FEngine.TextHeight(FEngine.LineOf(position))) / 2};
+}
+
+QWidget* TSynEdit::Viewport() const {
+  return FEngine.Viewport();
+}
+
+QWidget* TSynEdit::FocusWidget() const {
+  return FView;
+}
+
+void TSynEdit::PlaceBeyondLineEnd(long columns) {
+  FEngine.SetCaretVirtualSpace(columns);
+  FEngine.SetAnchorVirtualSpace(columns);
+  FEngine.ChooseCaretX();
+}
+
+int TSynEdit::StyleAtForTest(long offset) const {
+  return FEngine.StyleAt(EditorPosition(offset));
+}
+
+TEngineStyle TSynEdit::StyleLookForTest(int style) const {
+  return FEngine.Style(style < 0 ? TSynEditEngine::kDefaultStyle : style);
+}
+
+bool TSynEdit::StruckOutForTest(long offset) const {
+  return FEngine.IndicatorsAt(EditorPosition(offset)) != 0;
+}
+
+void TSynEdit::ColouriseForTest() {
+  FEngine.Colourise();
+}
+
+QScrollBar* TSynEdit::HorizontalScrollBarForTest() const {
+  return FEngine.HorizontalScrollBar();
+}
+
+QScrollBar* TSynEdit::VerticalScrollBarForTest() const {
+  return FEngine.VerticalScrollBar();
+}
+
+long TSynEdit::RectangularCaretForTest() const {
+  return BytePosition(FEngine.RectangularCaret());
+}
+
+long TSynEdit::RectangularAnchorForTest() const {
+  return BytePosition(FEngine.RectangularAnchor());
+}
+
+void TSynEdit::StopCaretBlinkingForTest() {
+  FEngine.StopCaretBlinking();
+}
+
+QString TSynEdit::ShownTextForTest() const {
+  const std::string_view text = EngineText();
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string TSynEdit::SelectedTextForTest() const {
+  const std::string utf8 = FEngine.SelectedText();
+  return FAllAscii ? utf8 : Utf8ToAnsi(utf8);
+}
+
+long TSynEdit::LineNumberWidthForTest(const std::string& digits) const {
+  return FEngine.TextWidth(TSynEditEngine::kLineNumberStyle, digits);
+}
+
+void TSynEdit::EmptyUndoForTest() {
+  FEngine.EmptyUndoBuffer();
+}
+
+long TSynEdit::ScrollWidthForTest() const {
+  return FEngine.ScrollWidth();
+}
+
+long TSynEdit::ColumnWidthForTest() const {
+  return FEngine.TextWidth(TSynEditEngine::kDefaultStyle, "X");
+}
+
+bool TSynEdit::RectangularForTest() const {
+  return FEngine.Rectangular();
+}
+
+long TSynEdit::WordEndForTest(long offset) const {
+  return BytePosition(FEngine.WordEnd(EditorPosition(offset)));
+}
+
+void TSynEdit::InsertDirectlyForTest(long offset, std::string_view bytes) {
+  FEngine.Insert(EditorPosition(offset), EngineBytes(bytes));
+}
+
+void TSynEdit::DeleteDirectlyForTest(long offset, long length) {
+  const long from = EditorPosition(offset);
+  FEngine.Delete(from, EditorPosition(offset + length) - from);
+}
+
+void TSynEdit::BeforeEdit(const TEngineEdit& edit) {
+  FinishEdit();
+  ++FEditCount;
+  // Whatever makes an insertion, the code-page rule holds: text with 8-bit characters ends the all-ASCII
+  // state before any position inside it is converted.
+  if (edit.Insertion &&
+      (edit.Inserted.size() != static_cast<size_t>(edit.Length) || !IsAsciiText(edit.Inserted)))
+    FAllAscii = false;
+  ReportTextEdited(edit);
+  FTrailingBlanks.BeforeChange(edit.Insertion, edit.Position, edit.Length, edit.UndoOrRedo);
+  FBytesValid = false;
+  if (edit.Insertion)
+    FPainter.TextInserting(edit.Position, edit.Length);
+  else
+    FPainter.TextDeleting(edit.Position, edit.Length);
+  FEditAt = edit.Position;
   // The painter styles an edited long line before the engine lays it out, which it does before it returns:
   // that needs the notice of the edit being done. Its character count costs little beside that layout.
-  if (FPainter.IsLongLineAt(position)) {
-    SendScintilla(SCI_SETMODEVENTMASK, kBeforeEditNotices | SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT);
+  if (FPainter.IsLongLineAt(edit.Position)) {
+    FEngine.AskDoneNotices(true);
     FDoneNoticeAsked = true;
   }
   FChangePending = true;
@@ -736,24 +1018,21 @@ void TSynEdit::HandleModified(int position, int type, int length) {
   }
 }
 
-void TSynEdit::ReportTextEdited(int position, int type, int length) {
+void TSynEdit::ReportTextEdited(const TEngineEdit& edit) {
   // Told before the engine edits: the text to be deleted is still there to be measured, while the text to be
   // inserted is only there to be read once the insertion is done.
-  if (type & SC_MOD_BEFOREDELETE) {
-    const long start = BytePosition(position);
-    return emit OnTextEdited(start, BytePosition(position + length) - start, {});
+  if (!edit.Insertion) {
+    const long start = BytePosition(edit.Position);
+    return emit OnTextEdited(start, BytePosition(edit.Position + edit.Length) - start, {});
   }
-  FInsertion = {position, length};
+  FInsertion = {edit.Position, edit.Length};
 }
 
 void TSynEdit::ReportInsertion() {
   if (!FInsertion)
     return;
   const auto [position, length] = *std::exchange(FInsertion, std::nullopt);
-  const auto* utf8 = reinterpret_cast<const char*>(
-      SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(position), static_cast<long>(length)));
-  const std::string_view inserted(utf8 == nullptr ? "" : utf8,
-                                  utf8 == nullptr ? 0 : static_cast<size_t>(length));
+  const std::string_view inserted = FEngine.Range(position, position + length);
   if (IsAsciiText(inserted))
     return emit OnTextEdited(BytePosition(position), 0, inserted);
   const std::string bytes = Utf8ToAnsi(inserted);
@@ -779,16 +1058,14 @@ void TSynEdit::TypeBytes(std::string_view bytes) {
   if (bytes.find_first_not_of(' ') == std::string_view::npos &&
       FTrailingBlanks.MoveOverTypedBlanks(static_cast<long>(bytes.size())))
     return;
-  if (!IsAsciiText(bytes))
-    FAllAscii = false;
   for (const char byte : bytes) {
     const std::string utf8 = AnsiToUtf8(std::string_view(&byte, 1));
     QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8(utf8.data(), utf8.size()));
-    QsciScintilla::keyPressEvent(&typed);
+    FView->EngineKeyPress(&typed);
   }
 }
 
-void TSynEdit::keyPressEvent(QKeyEvent* event) {
+void TSynEdit::KeyPress(QKeyEvent* event) {
   Guarded([&] { PressKey(event); });
 }
 
@@ -808,207 +1085,64 @@ void TSynEdit::PressKey(QKeyEvent* event) {
   if (TypeText(event->text()))
     event->accept();
   else
-    QsciScintilla::keyPressEvent(event);
+    FView->EngineKeyPress(event);
 }
 
-void TSynEdit::inputMethodEvent(QInputMethodEvent* event) {
+void TSynEdit::InputMethod(QInputMethodEvent* event) {
   Guarded([&] { TakeInputMethodText(event); });
 }
 
 void TSynEdit::TakeInputMethodText(QInputMethodEvent* event) {
   if (event->commitString().isEmpty())
-    return QsciScintilla::inputMethodEvent(event);
+    return FView->EngineInputMethod(event);
   // The committed text is typed as keys type theirs; the engine only takes the text being composed away
   // before it, and shows what is being composed next after it.
   QInputMethodEvent endComposing;
-  QsciScintilla::inputMethodEvent(&endComposing);
+  FView->EngineInputMethod(&endComposing);
   TypeText(event->commitString());
   if (!event->preeditString().isEmpty()) {
     QInputMethodEvent composing(event->preeditString(), event->attributes());
-    QsciScintilla::inputMethodEvent(&composing);
+    FView->EngineInputMethod(&composing);
   }
   event->accept();
 }
 
-QByteArray TSynEdit::fromMimeData(const QMimeData* source, bool& rectangular) const {
+QByteArray TSynEdit::FromMimeData(const QMimeData* source, bool& rectangular) const {
   if (PastedTextFault != nullptr)
     PastedTextFault();
-  const QByteArray utf8 = QsciScintilla::fromMimeData(source, rectangular);
+  const QByteArray utf8 = FView->EngineFromMimeData(source, rectangular);
   const std::string_view view(utf8.constData(), static_cast<size_t>(utf8.size()));
   if (IsAsciiText(view))
     return utf8;
-  FAllAscii = false;
   const std::string inPage = AnsiToUtf8(Utf8ToAnsi(view));
   return QByteArray(inPage.data(), static_cast<qsizetype>(inPage.size()));
 }
 
 long TSynEdit::ReplaceRange(long start, long end, std::string_view bytes) {
-  // ASCII is its own UTF-8: a big replacement is not copied for nothing.
-  const bool ascii = IsAsciiText(bytes);
-  const std::string converted = ascii ? std::string() : AnsiToUtf8(bytes);
-  const std::string_view utf8 = ascii ? bytes : converted;
-  if (!ascii)
-    FAllAscii = false;
-  return Reporting([&] {
-    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
-    // The engine wants a text even when it is empty.
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()),
-                  utf8.empty() ? "" : utf8.data());
-    return SendScintilla(SCI_GETTARGETEND);
-  });
+  const long from = EditorPosition(start);
+  const long to = EditorPosition(std::max(start, end));
+  return Reporting([&] { return BytePosition(FEngine.Replace(from, to, EngineBytes(bytes))); });
 }
 
 void TSynEdit::ReplaceSelection(std::string_view bytes) {
-  Reporting([&] {
-    const long end =
-        ReplaceRange(SendScintilla(SCI_GETSELECTIONSTART), SendScintilla(SCI_GETSELECTIONEND), bytes);
-    SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(end));
-    SendScintilla(SCI_SCROLLCARET);
-  });
-}
-
-void TSynEdit::ReplaceTextSilently(std::string_view text) {
-  // A character index kept up to date would make the load count the characters of every line.
-  if (FCharacterIndex) {
-    SendScintilla(SCI_RELEASELINECHARACTERINDEX, static_cast<unsigned long>(SC_LINECHARACTERINDEX_UTF32));
-    FCharacterIndex = false;
-  }
-  FBytesValid = false;
-  // Another text's lines have nothing to do with the bookmarks.
-  FBookmarks->ClearAll();
-  // No modification notices at all: nobody is told of a load.
-  const long eventMask = SendScintilla(SCI_GETMODEVENTMASK);
-  SendScintilla(SCI_SETMODEVENTMASK, 0L);
-  SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
-  SendScintilla(SCI_CLEARALL);
-  SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size() + 1));
-  SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
-  SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
-  SendScintilla(SCI_EMPTYUNDOBUFFER);
-  SendScintilla(SCI_SETSAVEPOINT);
-  SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
-  FPainter.TextChanged(0);
-  // Caret to the start without scrolling to it: that would lay out the first line before it has its styles.
-  SendScintilla(SCI_SETEMPTYSELECTION, 0L);
-  SendScintilla(SCI_SETFIRSTVISIBLELINE, 0L);
-  SendScintilla(SCI_SETXOFFSET, 0L);
-  FScrollRange->Reset();
-  emit UndoHistoryCleared();
-}
-
-namespace {
-
-// The settings the editing engine keeps with each document rather than with the view.
-class TDocumentSettings {
-public:
-  explicit TDocumentSettings(TSynEdit& editor) : FEditor(editor) {
-    for (const auto& [get, set] : kNumbers)
-      FNumbers.push_back(FEditor.SendScintilla(get));
-    FWordChars = Text(QsciScintillaBase::SCI_GETWORDCHARS);
-    FWhitespaceChars = Text(QsciScintillaBase::SCI_GETWHITESPACECHARS);
-    FPunctuationChars = Text(QsciScintillaBase::SCI_GETPUNCTUATIONCHARS);
-  }
-
-  // Gives the document now shown the settings of the one shown before.
-  void Apply() const {
-    for (size_t index = 0; index < std::size(kNumbers); ++index)
-      FEditor.SendScintilla(kNumbers[index].second, static_cast<unsigned long>(FNumbers[index]));
-    // Word characters first: setting them resets the other two classes.
-    FEditor.SendScintilla(QsciScintillaBase::SCI_SETWORDCHARS, 0UL, FWordChars.c_str());
-    FEditor.SendScintilla(QsciScintillaBase::SCI_SETWHITESPACECHARS, 0UL, FWhitespaceChars.c_str());
-    FEditor.SendScintilla(QsciScintillaBase::SCI_SETPUNCTUATIONCHARS, 0UL, FPunctuationChars.c_str());
-  }
-
-private:
-  static constexpr std::pair<unsigned int, unsigned int> kNumbers[] = {
-      {QsciScintillaBase::SCI_GETCODEPAGE, QsciScintillaBase::SCI_SETCODEPAGE},
-      {QsciScintillaBase::SCI_GETEOLMODE, QsciScintillaBase::SCI_SETEOLMODE},
-      {QsciScintillaBase::SCI_GETTABWIDTH, QsciScintillaBase::SCI_SETTABWIDTH},
-      {QsciScintillaBase::SCI_GETINDENT, QsciScintillaBase::SCI_SETINDENT},
-      {QsciScintillaBase::SCI_GETUSETABS, QsciScintillaBase::SCI_SETUSETABS},
-      {QsciScintillaBase::SCI_GETTABINDENTS, QsciScintillaBase::SCI_SETTABINDENTS},
-      {QsciScintillaBase::SCI_GETBACKSPACEUNINDENTS, QsciScintillaBase::SCI_SETBACKSPACEUNINDENTS},
-      {QsciScintillaBase::SCI_GETLINEENDTYPESALLOWED, QsciScintillaBase::SCI_SETLINEENDTYPESALLOWED},
-      {QsciScintillaBase::SCI_GETREADONLY, QsciScintillaBase::SCI_SETREADONLY},
-  };
-
-  std::string Text(unsigned int message) const {
-    std::string text(static_cast<size_t>(FEditor.SendScintilla(message, 0UL, static_cast<char*>(nullptr))),
-                     '\0');
-    FEditor.SendScintilla(message, 0UL, text.data());
-    return text;
-  }
-
-  TSynEdit& FEditor;
-  std::vector<long> FNumbers;
-  std::string FWordChars;
-  std::string FWhitespaceChars;
-  std::string FPunctuationChars;
-};
-
-} // namespace
-
-void TSynEdit::ShowLoadedDocument(void* document) {
-  const TDocumentSettings settings(*this);
-  // The view takes its own reference to the document; ours goes.
-  SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
-  SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
-  MoveGapsToStart();
-  settings.Apply();
-  // The new document has no character index and no bookmarks; the old one's bytes are gone with it.
-  FCharacterIndex = false;
-  FBytesValid = false;
-  FBookmarks->ClearAll();
-  // The engine builds a document without undo history; the shown one keeps one from now on.
-  SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
-  SendScintilla(SCI_SETSAVEPOINT);
-  FPainter.TextChanged(0);
-  // Caret to the start without scrolling to it: that would lay out the first line before it has its styles.
-  SendScintilla(SCI_SETEMPTYSELECTION, 0L);
-  SendScintilla(SCI_SETFIRSTVISIBLELINE, 0L);
-  SendScintilla(SCI_SETXOFFSET, 0L);
-  FScrollRange->Reset();
-  emit UndoHistoryCleared();
-}
-
-void TSynEdit::MoveGapsToStart() {
-  const long eventMask = SendScintilla(SCI_GETMODEVENTMASK);
-  SendScintilla(SCI_SETMODEVENTMASK, 0L);
-  SendScintilla(SCI_INSERTTEXT, 0UL, " ");
-  SendScintilla(SCI_DELETERANGE, 0UL, 1L);
-  SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
-}
-
-void TSynEdit::paintEvent(QPaintEvent* event) {
-  FPainter.StyleVisibleLines();
-  QsciScintilla::paintEvent(event);
-}
-
-void TSynEdit::dragEnterEvent(QDragEnterEvent* event) {
-  if (!AcceptedFiles(event->mimeData()).isEmpty())
-    event->acceptProposedAction();
-  else
-    QsciScintilla::dragEnterEvent(event);
-}
-
-void TSynEdit::dragMoveEvent(QDragMoveEvent* event) {
-  if (!AcceptedFiles(event->mimeData()).isEmpty())
-    event->acceptProposedAction();
-  else
-    QsciScintilla::dragMoveEvent(event);
-}
-
-void TSynEdit::dropEvent(QDropEvent* event) {
-  Guarded([&] { Drop(event); });
+  Reporting([&] { FEngine.ReplaceSelection(EngineBytes(bytes)); });
 }
 
 void TSynEdit::Drop(QDropEvent* event) {
+  Guarded([&] { DropFiles(event); });
+}
+
+void TSynEdit::DropFiles(QDropEvent* event) {
   const QStringList files = AcceptedFiles(event->mimeData());
   if (files.isEmpty())
-    return QsciScintilla::dropEvent(event);
+    return FView->EngineDrop(event);
   event->acceptProposedAction();
   const QPoint point = event->position().toPoint();
   emit OnDropFiles(point.x(), point.y(), files);
+}
+
+bool TSynEdit::TakesDrag(const QMimeData* mimeData) const {
+  return !AcceptedFiles(mimeData).isEmpty();
 }
 
 QStringList TSynEdit::AcceptedFiles(const QMimeData* mimeData) const {

@@ -1,5 +1,6 @@
-// The text editor on QScintilla: single-byte text in the ANSI code page shown as its characters, the
-// document's line list, change and file-drop events.
+// The text editor: single-byte text in the ANSI code page shown as its characters, the document's line list,
+// change and file-drop events. Everything it offers speaks the document's bytes: offsets count bytes from the
+// start of the text, lines count from 0. The editing engine behind it is its own business.
 #pragma once
 
 #include "platform/core/Graphics.h"
@@ -10,17 +11,24 @@
 #include "platform/editor/SynEditOptions.h"
 #include "platform/editor/SynEditPainter.h"
 #include "platform/editor/SynEditTrailingBlanks.h"
+#include "platform/editor/engine/SynEditEngine.h"
+#include "platform/editor/engine/SynEditViewHandler.h"
 
 #include <QStringList>
-#include <Qsci/qsciscintilla.h>
+#include <QWidget>
+#include <algorithm>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 class TSynEdit;
 class TSynEditScrollRange;
+class TSynEditView;
+class QImage;
+class QScrollBar;
 
 // The editor's lines as the document sees them, with the line-break style they are saved with.
 class TSynEditLines {
@@ -53,11 +61,12 @@ private:
 // text in had failed.
 extern void (*PastedTextFault)();
 
-class TSynEdit : public QsciScintilla {
+class TSynEdit : public QWidget, private TSynEditViewHandler {
   Q_OBJECT
 
 public:
   explicit TSynEdit(QWidget* parent = nullptr);
+  ~TSynEdit() override;
 
   TSynEditLines& Lines() { return FLines; }
   TSynEditBookmarks& Bookmarks() { return *FBookmarks; }
@@ -71,15 +80,34 @@ public:
   // next change.
   std::string_view TextBytes() const;
   std::string_view TextRange(long start, long length) const;
+  long TextLength() const { return static_cast<long>(TextBytes().size()); }
 
-  // The editing engine holds the text as UTF-8, where a character of the code page takes one to three bytes.
-  // These turn one of its positions into the byte offset of the same place in the code-page text, and back.
-  long BytePosition(long position) const;
-  long EditorPosition(long bytePosition) const;
+  // The line holding byte offset `offset`, and where a line's text starts and ends (before its break).
+  int LineOf(long offset) const;
+  long LineStart(int line) const;
+  long LineEnd(int line) const;
+
+  // The caret and the anchor (the other end of the selection) as byte offsets.
+  long Caret() const;
+  long Anchor() const;
+  int CaretLine() const { return LineOf(Caret()); }
+  long SelectionStart() const { return std::min(Caret(), Anchor()); }
+  long SelectionEnd() const { return std::max(Caret(), Anchor()); }
+  std::string SelectedBytes() const;
+  // The caret to `offset` with the selection emptied, in view; Up and Down keep to its column from there.
+  void SetCaret(long offset);
+  // Selects from `anchor` to `caret`; the view stays where it is.
+  void SetSelection(long anchor, long caret);
+  // The caret to `offset`, the anchor staying where it is, as a drag or a click with Shift selects.
+  void ExtendSelectionTo(long offset);
+  // Columns the caret stands beyond the end of its line (see eoScrollPastEol).
+  long CaretBeyondLineEnd() const;
 
   // The background of the text area; clWindow follows the desktop theme.
   TColor Color() const { return FColor; }
   void SetColor(TColor color);
+  QFont Font() const;
+  int TabWidth() const;
 
   // Colours the text with `highlighter`'s tokens; null shows plain text. The highlighter is not owned.
   void SetHighlighter(TSynCustomHighlighter* highlighter) { FPainter.SetHighlighter(highlighter); }
@@ -87,8 +115,8 @@ public:
 
   // Puts code-page bytes in place of the selection, or at the caret, and leaves the caret after them.
   void ReplaceSelection(std::string_view bytes);
-  // Puts code-page bytes in place of the text between two engine positions; returns the engine position
-  // after them. The selection is left to the caller.
+  // Puts code-page bytes in place of the bytes from `start` up to `end`; returns the offset after them. The
+  // selection is left to the caller.
   long ReplaceRange(long start, long end, std::string_view bytes);
 
   // Every command given to the editor comes here: its keys, typed text, caret placement by the mouse,
@@ -106,15 +134,19 @@ public:
   void BeginUndoBlock();
   void EndUndoBlock();
 
-  void undo() override;
-  void redo() override;
+  void Undo() override;
+  void Redo() override;
 
   // What the window's edit commands ask before offering themselves.
-  bool SelAvail() const { return hasSelectedText(); }
+  bool SelAvail() const;
   // Not read-only, and the clipboard holds some text.
   bool CanPaste() const;
-  bool CanUndo() const { return !isReadOnly() && isUndoAvailable(); }
-  void setReadOnly(bool readOnly) override;
+  bool CanUndo() const;
+  bool CanRedo() const;
+  bool ReadOnly() const;
+  void SetReadOnly(bool readOnly);
+  // Edited since the last load or clear.
+  bool Modified() const;
 
   // The gutter: a band for bookmark glyphs, and with line numbers on, a four-digit number field beside it.
   bool ShowLineNumbers() const { return FShowLineNumbers; }
@@ -123,12 +155,58 @@ public:
   // Removes the marks on `line` that are not bookmarks; bookmark n is marker n.
   void ClearPlainMarks(int line);
 
+  // Marks in the gutter's band, 32 kinds: 0 to 9 are the bookmarks, 24 is the editor's own, 25 to 31 are
+  // the fold margin's; each kind is defined once and then added to lines, whom it follows through edits.
+  void DefineMarker(int marker, TMarkerShape shape, TColor foreground = clNone, TColor background = clNone);
+  void DefineMarker(int marker, const QImage& image);
+  void AddMarker(int line, int marker);
+  // Removes marker `marker` from `line`, or from every line when `line` is -1.
+  void RemoveMarker(int line, int marker);
+  // The markers on `line`, bit n for marker n.
+  unsigned MarkersAt(int line) const;
+  // The first line from `line` on holding a marker of `mask`; -1 when there is none.
+  int NextMarker(int line, unsigned mask) const;
+
+  // Indicators 0 to 7 mark ranges of bytes, drawn in the style each is defined with; they follow the text.
+  static constexpr int kIndicatorCount = 8;
+  void DefineIndicator(int indicator, TIndicatorStyle style, TColor color);
+  void FillIndicator(int indicator, long start, long length);
+  void ClearIndicator(int indicator, long start, long length);
+  bool HasIndicator(int indicator, long offset) const;
+
+  // Folding: each line's level (0 for the outermost), a header flag for a line that opens a fold, a fold
+  // margin to click them in, and all folds closed or opened at once.
+  void SetFoldLevel(int line, int level, bool header);
+  int FoldLevel(int line) const;
+  bool IsFoldHeader(int line) const;
+  void SetFoldMargin(bool shown);
+  void FoldAll();
+  void UnfoldAll();
+  bool IsLineVisible(int line) const;
+
   TSynEditorOptions Options() const { return FOptions; }
   void SetOptions(TSynEditorOptions options);
 
   // Typing inserts in insert mode, with a line caret, and overwrites otherwise, with a block caret.
-  bool InsertMode() const { return SendScintilla(SCI_GETOVERTYPE) == 0; }
+  bool InsertMode() const;
   void SetInsertMode(bool value);
+  bool BlockCaret() const;
+
+  // The view: the line shown at its top, how many lines it shows, how far its text is scrolled right in
+  // pixels, where the character at `offset` is drawn (its left edge, the middle of its line) in the
+  // coordinates of Viewport(), the widget that takes the mouse.
+  // Brings the caret's line into view, to about the middle of the view when it was out of view, and shows
+  // the line from its start unless the caret would then be out of view.
+  void BringCaretIntoView();
+  int TopLine() const;
+  void SetTopLine(int line);
+  int LinesShown() const;
+  long HorizontalScroll() const;
+  void SetHorizontalScroll(long pixels);
+  QPoint PointOf(long offset) const;
+  QWidget* Viewport() const;
+  // The widget that takes the keyboard focus.
+  QWidget* FocusWidget() const;
 
   // The view scrolls right over this many columns of the editor's font at least, and further where the caret
   // goes; the caret stands no further than this beyond a line's end.
@@ -137,6 +215,40 @@ public:
   // How Shift with the movement keys shapes a selection; set by Ctrl+Shift+N, C and L.
   TSynSelectionMode SelectionMode() const { return FSelectionMode; }
   void SetSelectionMode(TSynSelectionMode mode) { FSelectionMode = mode; }
+
+  // Puts the caret and the anchor `columns` beyond the end of their line, as far as eoScrollPastEol lets
+  // them.
+  void PlaceBeyondLineEnd(long columns);
+
+  // For tests only: the style the character at `offset` is drawn with, and how a style looks (the default
+  // style's look for -1); whether a strike-out line is drawn over the character at `offset`; styles asked for
+  // what is in view.
+  int StyleAtForTest(long offset) const;
+  TEngineStyle StyleLookForTest(int style) const;
+  bool StruckOutForTest(long offset) const;
+  void ColouriseForTest();
+  // For tests only: the width of the scroll range, and of one column, in pixels; the horizontal scroll bar;
+  // whether the selection is a rectangle, and its corners; a caret that does not blink.
+  long ScrollWidthForTest() const;
+  long ColumnWidthForTest() const;
+  QScrollBar* HorizontalScrollBarForTest() const;
+  QScrollBar* VerticalScrollBarForTest() const;
+  bool RectangularForTest() const;
+  long RectangularCaretForTest() const;
+  long RectangularAnchorForTest() const;
+  void StopCaretBlinkingForTest();
+  // For tests only: the byte offset where the engine's word ends from `offset`.
+  long WordEndForTest(long offset) const;
+  // For tests only: edits made behind the editor's back, as the engine's own commands make them, and an undo
+  // history emptied.
+  void InsertDirectlyForTest(long offset, std::string_view bytes);
+  void DeleteDirectlyForTest(long offset, long length);
+  void EmptyUndoForTest();
+  // For tests only: the text as the screen shows it, the selection's text (a rectangle's rows each with a
+  // line break), and the width of `digits` in the line numbers' font.
+  QString ShownTextForTest() const;
+  std::string SelectedTextForTest() const;
+  long LineNumberWidthForTest(const std::string& digits) const;
 
 signals:
   // Sent before a command is carried out, with `afterProcessing` false: whoever sets `handled` takes the
@@ -157,28 +269,35 @@ signals:
   // A click in the gutter beside an existing line.
   void OnGutterClick(int line);
   void ReadOnlyChanged();
+  void SelectionChanged();
+  // The caret moved; it is now on line `line`.
+  void CaretMoved(int line);
   // A load or a clear replaced the text and emptied the undo history; no change event is sent for it.
   void UndoHistoryCleared();
 
 protected:
+  // Keys and typed text sent to the editor go to its view.
   bool event(QEvent* event) override;
-  bool viewportEvent(QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dragMoveEvent(QDragMoveEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void inputMethodEvent(QInputMethodEvent* event) override;
-  // Pasted and dropped text.
-  QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
 
 private:
   friend class TSynEditLines;
 
+  // The view's events.
+  bool ViewEvent(QEvent* event) override;
+  bool ViewportEvent(QEvent* event) override;
+  void BeforePaint() override;
+  void KeyPress(QKeyEvent* event) override;
+  void InputMethod(QInputMethodEvent* event) override;
+  bool TakesDrag(const QMimeData* mimeData) const override;
+  void Drop(QDropEvent* event) override;
+  // Pasted and dropped text.
+  QByteArray FromMimeData(const QMimeData* source, bool& rectangular) const override;
+
   void ApplyDefaults();
-  void HandleModified(int position, int type, int length);
+  // The engine is about to make an edit, or has made the one it was asked to tell.
+  void BeforeEdit(const TEngineEdit& edit);
   // Sends OnTextEdited for a deletion the engine is about to make; an insertion is sent once it is made.
-  void ReportTextEdited(int position, int type, int length);
+  void ReportTextEdited(const TEngineEdit& edit);
   void ReportInsertion();
   // Runs `work`, one entry from the user. An error it raises is caught there, so that it unwinds no frame of
   // the toolkit; the outermost entry then takes back what the failed one did and tells the error handler.
@@ -187,7 +306,7 @@ private:
   bool ViewportEventInUndoStep(QEvent* event);
   void PressKey(QKeyEvent* event);
   void TakeInputMethodText(QInputMethodEvent* event);
-  void Drop(QDropEvent* event);
+  void DropFiles(QDropEvent* event);
   // Runs `handle`, as an undo step of its own when `ownStep`, with the trimming of trailing blanks it causes.
   template <typename THandle> auto InUndoStep(bool ownStep, THandle&& handle);
   // Whether the edit a command makes is an undo step of its own. Only typing and deleting single characters
@@ -211,27 +330,25 @@ private:
   };
   TPlacement Placement() const;
   void ReportMousePlacement(TPlacement before);
+  // The editing engine holds the text as UTF-8, where a character of the code page takes one to three bytes.
+  // These turn one of its positions into the byte offset of the same place in the code-page text, and back;
+  // a byte offset past the end is the end.
+  long BytePosition(long position) const;
+  long EditorPosition(long bytePosition) const;
   // Lets the engine keep a character count per line, the first time a position in non-ASCII text is
   // converted.
   void NeedCharacterIndex() const;
   // The whole text as the engine holds it, in UTF-8; valid until the next change.
   std::string_view EngineText() const;
+  // Code-page bytes as the engine holds them.
+  static std::string EngineBytes(std::string_view bytes);
   // Runs `edit`; a change it makes is reported when the outermost such call returns.
   template <typename TEdit> auto Reporting(TEdit&& edit);
   // The engine has made the edit announced last, if any: the painter is told.
   void FinishEdit();
   void ReportChange();
-  // Replaces the text without undo history and without change events.
-  void ReplaceTextSilently(std::string_view text);
-  // Shows `document` (a document of the editing engine, built away from the view) in place of the current
-  // one, which is released, as a freshly loaded text: no undo history, no change event, the caret at the
-  // start.
-  void ShowLoadedDocument(void* document);
-  // The engine keeps the text and its styles each in a buffer with one gap, where an edit costs nothing; a
-  // load leaves both gaps at the end, so the first key typed at the caret, at the start, would move the whole
-  // document twice. One character put at the start and taken away again moves them there as part of the load.
-  // The document must not be read-only yet, and nobody is told of the edit.
-  void MoveGapsToStart();
+  // A load or a clear put a new text in place: the caret at the start, no marks, no undo history.
+  void TextReplaced();
 
   // Set before any child is made: adding a child sends the editor an event, which reports pending changes.
   int FEditDepth = 0;
@@ -250,23 +367,25 @@ private:
   std::optional<std::pair<long, long>> FInsertion;
   bool FDoneNoticeAsked = false;
   TSynEditorOptions FOptions = kDefaultEditorOptions;
-  TSynEditTrailingBlanks FTrailingBlanks{*this};
+  TSynEditView* FView; // owned as a child
+  TSynEditEngine FEngine;
+  TSynEditTrailingBlanks FTrailingBlanks{*this, FEngine};
   TSynEditLines FLines{*this};
   TColor FColor = clWindow;
   bool FShowLineNumbers = false;
-  TSynEditPainter FPainter{*this};
-  TSynEditBookmarks* FBookmarks = new TSynEditBookmarks(*this); // owned as a child
+  TSynEditPainter FPainter{*this, FEngine};
+  TSynEditBookmarks* FBookmarks; // owned as a child
   TSynEditKeystrokes FKeystrokes;
   TSynEditScrollRange* FScrollRange = nullptr; // owned as a child
   // Where the last mouse button press left the anchor and the caret.
   TPlacement FMousePlacement{0, 0};
   // True while the document holds no byte above 0x7F, so that its UTF-8 and its code-page bytes are the same.
-  // An insertion can only clear it; loading or clearing sets it anew.
-  // Set by the const clipboard and drop reader as well.
-  mutable bool FAllAscii = true;
+  // Kept from the engine's notices of insertions, whatever made them; loading or clearing sets it anew.
+  bool FAllAscii = true;
   // The code-page bytes of a text that is not all ASCII, made when asked for and kept until the next change.
   mutable std::string FBytes;
   mutable bool FBytesValid = false;
   mutable bool FCharacterIndex = false;
   TSynSelectionMode FSelectionMode = TSynSelectionMode::Normal;
+  bool FForwardingKey = false;
 };

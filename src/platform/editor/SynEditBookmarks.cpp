@@ -2,14 +2,13 @@
 #include "platform/editor/SynEditBookmarks.h"
 
 #include "platform/editor/SynEdit.h"
+#include "platform/editor/engine/SynEditView.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <algorithm>
 
 namespace {
-
-using Sci = QsciScintillaBase;
 
 // X11 key codes of the digit row, from "1" to "9" then "0": evdev's codes 2 to 11 plus 8. A German or French
 // layout puts other characters on these keys, with or without Shift, but never moves the keys.
@@ -42,70 +41,64 @@ std::optional<int> DigitKey(const QKeyEvent& event) {
   return std::nullopt;
 }
 
-TSynEditBookmarks::TSynEditBookmarks(TSynEdit& editor) : QObject(&editor), FEditor(editor) {
+TSynEditBookmarks::TSynEditBookmarks(TSynEdit& editor, TSynEditEngine& engine)
+    : QObject(&editor), FEditor(editor), FEngine(engine) {
   FHandles.fill(-1);
   for (int number = 0; number < kCount; ++number)
-    FEditor.markerDefine(static_cast<char>('0' + number), number);
-  FEditor.installEventFilter(this);
+    FEngine.DefineMarker(number, static_cast<char>('0' + number));
+  FEngine.View().installEventFilter(this);
 }
 
 void TSynEditBookmarks::SetImages(const std::array<QImage, kCount>& images) {
   for (int number = 0; number < kCount; ++number) {
     if (images[static_cast<size_t>(number)].isNull())
-      FEditor.markerDefine(static_cast<char>('0' + number), number);
+      FEngine.DefineMarker(number, static_cast<char>('0' + number));
     else
-      FEditor.markerDefine(images[static_cast<size_t>(number)], number);
+      FEngine.DefineMarker(number, images[static_cast<size_t>(number)]);
   }
 }
 
 std::optional<int> TSynEditBookmarks::Line(int number) const {
   if (number < 0 || number >= kCount || FHandles[static_cast<size_t>(number)] < 0)
     return std::nullopt;
-  const int line = FEditor.markerLine(FHandles[static_cast<size_t>(number)]);
-  return line < 0 ? std::nullopt : std::optional<int>(line);
+  const long line = FEngine.MarkerLine(FHandles[static_cast<size_t>(number)]);
+  return line < 0 ? std::nullopt : std::optional<int>(static_cast<int>(line));
 }
 
 void TSynEditBookmarks::Toggle(int number) {
   if (number < 0 || number >= kCount)
     return;
-  const long caret = FEditor.SendScintilla(Sci::SCI_GETCURRENTPOS);
-  const int caretLine = static_cast<int>(FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, caret));
+  const long caret = FEditor.Caret();
+  const int caretLine = FEditor.LineOf(caret);
   const std::optional<int> line = Line(number);
   int& handle = FHandles[static_cast<size_t>(number)];
   if (line)
-    FEditor.markerDeleteHandle(handle);
+    FEngine.DeleteMarkerHandle(handle);
   handle = -1;
   if (line == caretLine)
     return;
-  handle = FEditor.markerAdd(caretLine, number);
-  const long lineStart =
-      FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(caretLine));
-  FColumns[static_cast<size_t>(number)] = FEditor.BytePosition(caret) - FEditor.BytePosition(lineStart);
+  handle = FEngine.AddMarker(caretLine, number);
+  FColumns[static_cast<size_t>(number)] = caret - FEditor.LineStart(caretLine);
 }
 
 void TSynEditBookmarks::GoTo(int number) {
   const std::optional<int> line = Line(number);
   if (!line)
     return;
-  const long lineStart = FEditor.BytePosition(
-      FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(*line)));
-  const long lineEnd = FEditor.BytePosition(
-      FEditor.SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(*line)));
-  // The line may have become shorter since the bookmark was set.
-  const long target = std::min(lineStart + FColumns[static_cast<size_t>(number)], lineEnd);
-  FEditor.SendScintilla(Sci::SCI_GOTOPOS, FEditor.EditorPosition(target));
-  // Up and Down from here keep to the bookmark's column, not to the one the caret had before.
-  FEditor.SendScintilla(Sci::SCI_CHOOSECARETX);
+  // The line may have become shorter since the bookmark was set. Up and Down from there keep to the
+  // bookmark's column, not to the one the caret had before.
+  FEditor.SetCaret(
+      std::min(FEditor.LineStart(*line) + FColumns[static_cast<size_t>(number)], FEditor.LineEnd(*line)));
 }
 
 void TSynEditBookmarks::ClearAll() {
   for (int number = 0; number < kCount; ++number)
-    FEditor.markerDelete(-1, number);
+    FEngine.DeleteMarkerEverywhere(number);
   FHandles.fill(-1);
 }
 
 bool TSynEditBookmarks::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != &FEditor || event->type() != QEvent::KeyPress)
+  if (watched != &FEngine.View() || event->type() != QEvent::KeyPress)
     return false;
   auto* key = static_cast<QKeyEvent*>(event);
   const Qt::KeyboardModifiers modifiers =

@@ -8,14 +8,15 @@
 #include <optional>
 
 class TSynEdit;
+class TSynEditEngine;
 class QKeyEvent;
 
 class TSynEditBookmarks : public QObject {
 public:
   static constexpr int kCount = 10;
 
-  // Attaches to `editor`, which owns it.
-  explicit TSynEditBookmarks(TSynEdit& editor);
+  // Attaches to `editor`, which owns it, and to its engine.
+  TSynEditBookmarks(TSynEdit& editor, TSynEditEngine& engine);
 
   // Image n is drawn for bookmark n; an empty image keeps the digit drawn as text.
   void SetImages(const std::array<QImage, kCount>& images);
@@ -33,6 +34,7 @@ protected:
 
 private:
   TSynEdit& FEditor;
+  TSynEditEngine& FEngine;
   // The engine's marker handles, which follow their lines through edits; -1 when not set.
   std::array<int, kCount> FHandles;
   // The byte column each bookmark was set at.

@@ -1,31 +1,21 @@
-// Go to Line on the editing engine.
+// Go to Line, on the editor's lines and view.
 #include "platform/editor/SynEditGotoLine.h"
 
 #include "platform/editor/SynEdit.h"
 
 #include <algorithm>
 
-namespace {
-
-using Sci = QsciScintillaBase;
-
-} // namespace
-
 int CaretLine(const TSynEdit& editor) {
-  return static_cast<int>(
-      editor.SendScintilla(Sci::SCI_LINEFROMPOSITION, editor.SendScintilla(Sci::SCI_GETCURRENTPOS)));
+  return editor.CaretLine();
 }
 
 int LineAt(const TSynEdit& editor, long offset) {
-  return static_cast<int>(editor.SendScintilla(Sci::SCI_LINEFROMPOSITION, editor.EditorPosition(offset)));
+  return editor.LineOf(offset);
 }
 
 void GotoLine(TSynEdit& editor, int line) {
-  editor.SendScintilla(Sci::SCI_SETEMPTYSELECTION, editor.SendScintilla(Sci::SCI_POSITIONFROMLINE, line));
   // Up and Down go on from the first column, where the caret now stands.
-  editor.SendScintilla(Sci::SCI_CHOOSECARETX);
-  const long shown = std::max(1L, editor.SendScintilla(Sci::SCI_LINESONSCREEN));
-  const long displayLine = editor.SendScintilla(Sci::SCI_VISIBLEFROMDOCLINE, line);
-  editor.SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, std::max(0L, displayLine - (shown - 1) / 2));
-  editor.SendScintilla(Sci::SCI_SETXOFFSET, 0L);
+  editor.SetCaret(editor.LineStart(line));
+  editor.SetTopLine(std::max(0, line - (std::max(1, editor.LinesShown()) - 1) / 2));
+  editor.SetHorizontalScroll(0);
 }

@@ -1,6 +1,7 @@
 #include "platform/editor/SynEditIndent.h"
 
 #include "platform/editor/SynEdit.h"
+#include "platform/editor/engine/SynEditEngine.h"
 
 #include <algorithm>
 #include <optional>
@@ -8,40 +9,21 @@
 
 namespace {
 
-using Sci = QsciScintillaBase;
-
-long Send(TSynEdit& editor, unsigned int message, unsigned long wParam = 0, long lParam = 0) {
-  return editor.SendScintilla(message, wParam, lParam);
-}
-
-long ColumnOf(TSynEdit& editor, long position) {
-  return Send(editor, Sci::SCI_GETCOLUMN, static_cast<unsigned long>(position));
-}
-
-// One plain selection: what these commands are made for; others keep the engine's own handling.
-bool SinglePlainSelection(TSynEdit& editor) {
-  return Send(editor, Sci::SCI_GETSELECTIONS) == 1 && Send(editor, Sci::SCI_SELECTIONISRECTANGLE) == 0;
-}
-
 // Blanks are ASCII, so engine positions and bytes agree over them.
-std::string BlanksBetween(TSynEdit& editor, long start, long end) {
-  std::string blanks;
-  for (long position = start; position < end; ++position)
-    blanks += static_cast<char>(Send(editor, Sci::SCI_GETCHARAT, static_cast<unsigned long>(position)));
-  return blanks;
+std::string BlanksBetween(const TSynEditEngine& engine, long start, long end) {
+  return std::string(engine.Range(start, end));
 }
 
-bool IsBlankLine(TSynEdit& editor, long line) {
-  return Send(editor, Sci::SCI_GETLINEINDENTPOSITION, static_cast<unsigned long>(line)) ==
-         Send(editor, Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+bool IsBlankLine(const TSynEditEngine& engine, long line) {
+  return engine.LineIndentPosition(line) == engine.LineEnd(line);
 }
 
 // The indentation of the nearest line above `line` that has text and is indented less than `column`.
-std::optional<long> IndentationAbove(TSynEdit& editor, long line, long column) {
+std::optional<long> IndentationAbove(const TSynEditEngine& engine, long line, long column) {
   for (long above = line - 1; above >= 0; --above) {
-    if (IsBlankLine(editor, above))
+    if (IsBlankLine(engine, above))
       continue;
-    const long indentation = Send(editor, Sci::SCI_GETLINEINDENTATION, static_cast<unsigned long>(above));
+    const long indentation = engine.LineIndentation(above);
     if (indentation < column)
       return indentation;
   }
@@ -50,57 +32,55 @@ std::optional<long> IndentationAbove(TSynEdit& editor, long line, long column) {
 
 } // namespace
 
-void IndentingLineBreak(TSynEdit& editor) {
-  if (!editor.Options().Contains(eoAutoIndent) || !SinglePlainSelection(editor)) {
-    Send(editor, Sci::SCI_NEWLINE);
+void IndentingLineBreak(const TSynEdit& editor, TSynEditEngine& engine) {
+  if (!editor.Options().Contains(eoAutoIndent) || !engine.SinglePlainSelection()) {
+    engine.Run(TEngineCommand::NewLine);
     return;
   }
-  const long start = Send(editor, Sci::SCI_GETSELECTIONSTART);
-  const long end = Send(editor, Sci::SCI_GETSELECTIONEND);
-  const long line = Send(editor, Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
-  const long lineStart = Send(editor, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-  const long indentEnd = Send(editor, Sci::SCI_GETLINEINDENTPOSITION, static_cast<unsigned long>(line));
-  const bool blank = IsBlankLine(editor, line);
+  const long start = engine.SelectionStart();
+  const long end = engine.SelectionEnd();
+  const long line = engine.LineOf(start);
+  const long lineStart = engine.LineStart(line);
+  const long indentEnd = engine.LineIndentPosition(line);
+  const bool blank = IsBlankLine(engine, line);
   // On a blank line the caret may stand beyond its end, where the user sees blanks that are not there.
   const long copyEnd = blank ? start : indentEnd;
-  const long beyond = blank && start == end ? Send(editor, Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE, 0) : 0;
+  const long beyond = blank && start == end ? engine.CaretVirtualSpace() : 0;
   std::string indentation = editor.Options().Contains(eoTabsToSpaces)
-                                ? std::string(static_cast<size_t>(ColumnOf(editor, copyEnd)), ' ')
-                                : BlanksBetween(editor, lineStart, copyEnd);
+                                ? std::string(static_cast<size_t>(engine.Column(copyEnd)), ' ')
+                                : BlanksBetween(engine, lineStart, copyEnd);
   indentation.append(static_cast<size_t>(beyond), ' ');
   // Blanks that led the rest of the line give way to the indentation, which replaces them.
-  const long after = editor.ReplaceRange(
-      start, std::max(end, indentEnd), std::string(LineBreakText(editor.Lines().LineBreak())) + indentation);
-  Send(editor, Sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(after));
-  Send(editor, Sci::SCI_CHOOSECARETX);
-  Send(editor, Sci::SCI_SCROLLCARET);
+  const long after = engine.Replace(start, std::max(end, indentEnd),
+                                    std::string(LineBreakText(editor.Lines().LineBreak())) + indentation);
+  engine.SetEmptySelection(after);
+  engine.ChooseCaretX();
+  engine.ScrollCaret();
 }
 
-bool SmartTabDelete(TSynEdit& editor) {
-  if (!editor.Options().Contains(eoSmartTabDelete) || !SinglePlainSelection(editor) ||
-      Send(editor, Sci::SCI_GETSELECTIONEMPTY) == 0 || editor.isReadOnly())
+bool SmartTabDelete(const TSynEdit& editor, TSynEditEngine& engine) {
+  if (!editor.Options().Contains(eoSmartTabDelete) || !engine.SinglePlainSelection() ||
+      !engine.SelectionEmpty() || engine.ReadOnly())
     return false;
-  const long caret = Send(editor, Sci::SCI_GETCURRENTPOS);
-  const long line = Send(editor, Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
-  if (caret > Send(editor, Sci::SCI_GETLINEINDENTPOSITION, static_cast<unsigned long>(line)))
+  const long caret = engine.Caret();
+  const long line = engine.LineOf(caret);
+  if (caret > engine.LineIndentPosition(line))
     return false;
-  const long beyond = Send(editor, Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE, 0);
-  const long column = ColumnOf(editor, caret) + beyond;
-  const std::optional<long> target = column > 0 ? IndentationAbove(editor, line, column) : std::nullopt;
+  const long column = engine.Column(caret) + engine.CaretVirtualSpace();
+  const std::optional<long> target = column > 0 ? IndentationAbove(engine, line, column) : std::nullopt;
   if (!target)
     return false;
   // Blanks beyond the line's end are only the caret's place: it moves back over them first.
-  if (*target >= ColumnOf(editor, caret)) {
-    Send(editor, Sci::SCI_SETSELECTIONNCARETVIRTUALSPACE, 0, *target - ColumnOf(editor, caret));
-    Send(editor, Sci::SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0, *target - ColumnOf(editor, caret));
+  if (*target >= engine.Column(caret)) {
+    engine.SetCaretVirtualSpace(*target - engine.Column(caret));
+    engine.SetAnchorVirtualSpace(*target - engine.Column(caret));
   } else {
-    const long from = Send(editor, Sci::SCI_FINDCOLUMN, static_cast<unsigned long>(line), *target);
+    const long from = engine.FindColumn(line, *target);
     // A tab that reaches past the target column is replaced by the spaces up to it.
-    const std::string fill(static_cast<size_t>(std::max(*target - ColumnOf(editor, from), 0L)), ' ');
-    Send(editor, Sci::SCI_SETEMPTYSELECTION,
-         static_cast<unsigned long>(editor.ReplaceRange(from, caret, fill)));
+    const std::string fill(static_cast<size_t>(std::max(*target - engine.Column(from), 0L)), ' ');
+    engine.SetEmptySelection(engine.Replace(from, caret, fill));
   }
-  Send(editor, Sci::SCI_CHOOSECARETX);
-  Send(editor, Sci::SCI_SCROLLCARET);
+  engine.ChooseCaretX();
+  engine.ScrollCaret();
   return true;
 }

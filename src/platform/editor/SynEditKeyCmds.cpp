@@ -4,6 +4,7 @@
 
 #include "platform/editor/SynEdit.h"
 #include "platform/editor/SynEditIndent.h"
+#include "platform/editor/engine/SynEditEngine.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +13,6 @@
 
 namespace {
 
-using Sci = QsciScintillaBase;
 using Cmd = TSynEditorCommand;
 
 constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
@@ -90,115 +90,98 @@ constexpr std::array kKeystrokes{
     TSynEditKeystroke{Qt::Key_F1, kCtrl, Cmd::ContextHelp},
 };
 
-long Send(TSynEdit& editor, unsigned int message, unsigned long wParam = 0, long lParam = 0) {
-  return editor.SendScintilla(message, wParam, lParam);
-}
-
-long Caret(TSynEdit& editor) {
-  return Send(editor, Sci::SCI_GETCURRENTPOS);
-}
-
-long LineOf(TSynEdit& editor, long position) {
-  return Send(editor, Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
-}
-
-long LineStart(TSynEdit& editor, long line) {
-  return Send(editor, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-}
-
 // A selection made in line mode covers whole lines, from the start of the first to the end of the last.
-void WidenToLines(TSynEdit& editor) {
-  const long anchor = Send(editor, Sci::SCI_GETANCHOR);
-  const long caret = Caret(editor);
+void WidenToLines(TSynEditEngine& engine) {
+  const long anchor = engine.Anchor();
+  const long caret = engine.Caret();
   const bool forward = caret >= anchor;
-  const long first = LineOf(editor, forward ? anchor : caret);
-  const long last = LineOf(editor, forward ? caret : anchor);
-  const long start = LineStart(editor, first);
-  const long end = Send(editor, Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(last));
+  const long start = engine.LineStart(engine.LineOf(forward ? anchor : caret));
+  const long end = engine.LineEnd(engine.LineOf(forward ? caret : anchor));
   if (forward)
-    Send(editor, Sci::SCI_SETSEL, static_cast<unsigned long>(start), end);
+    engine.SetSelection(start, end);
   else
-    Send(editor, Sci::SCI_SETSEL, static_cast<unsigned long>(end), start);
+    engine.SetSelection(end, start);
 }
 
-// A movement with Shift: `column` is the engine's rectangular form where it has one, 0 where it has none.
-void Extend(TSynEdit& editor, unsigned int stream, unsigned int column) {
+// A movement with Shift: `column` is the engine's rectangular form where it has one, `stream` where it has
+// none.
+void Extend(const TSynEdit& editor, TSynEditEngine& engine, TEngineCommand stream, TEngineCommand column) {
   switch (editor.SelectionMode()) {
   case TSynSelectionMode::Column:
-    Send(editor, column != 0 ? column : stream);
+    engine.Run(column);
     return;
   case TSynSelectionMode::Line:
-    Send(editor, stream);
-    WidenToLines(editor);
+    engine.Run(stream);
+    WidenToLines(engine);
     return;
   case TSynSelectionMode::Normal:
     break;
   }
-  Send(editor, stream);
+  engine.Run(stream);
+}
+
+void Extend(const TSynEdit& editor, TSynEditEngine& engine, TEngineCommand stream) {
+  Extend(editor, engine, stream, stream);
 }
 
 // The caret to the top or bottom line of the page shown, in the column it is in.
-void MoveToPageEdge(TSynEdit& editor, bool bottom, bool extend) {
-  const long lastLine = Send(editor, Sci::SCI_GETLINECOUNT) - 1;
-  long visible = Send(editor, Sci::SCI_GETFIRSTVISIBLELINE);
+void MoveToPageEdge(const TSynEdit& editor, TSynEditEngine& engine, bool bottom, bool extend) {
+  const long lastLine = engine.LineCount() - 1;
+  long visible = engine.FirstVisibleLine();
   if (bottom)
-    visible += std::max(Send(editor, Sci::SCI_LINESONSCREEN), 1L) - 1;
-  const long line =
-      std::min(Send(editor, Sci::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(visible)), lastLine);
-  const long column = Send(editor, Sci::SCI_GETCOLUMN, static_cast<unsigned long>(Caret(editor)));
-  const long target = Send(editor, Sci::SCI_FINDCOLUMN, static_cast<unsigned long>(line), column);
+    visible += std::max(engine.LinesOnScreen(), 1L) - 1;
+  const long line = std::min(engine.DocLineOfVisible(visible), lastLine);
+  const long target = engine.FindColumn(line, engine.Column(engine.Caret()));
   if (!extend) {
-    Send(editor, Sci::SCI_GOTOPOS, static_cast<unsigned long>(target));
+    engine.GoTo(target);
     return;
   }
-  Send(editor, Sci::SCI_SETCURRENTPOS, static_cast<unsigned long>(target));
+  engine.SetCaret(target);
   if (editor.SelectionMode() == TSynSelectionMode::Line)
-    WidenToLines(editor);
-  Send(editor, Sci::SCI_SCROLLCARET);
+    WidenToLines(engine);
+  engine.ScrollCaret();
 }
 
 // The bracket at the caret, or else the one just before it, to its partner.
-void MoveToMatchingBracket(TSynEdit& editor) {
-  const long caret = Caret(editor);
+void MoveToMatchingBracket(TSynEditEngine& engine) {
+  const long caret = engine.Caret();
   for (const long at : {caret, caret - 1}) {
     if (at < 0)
       continue;
-    const long match = Send(editor, Sci::SCI_BRACEMATCH, static_cast<unsigned long>(at), 0);
+    const long match = engine.BraceMatch(at);
     if (match >= 0) {
-      Send(editor, Sci::SCI_GOTOPOS, static_cast<unsigned long>(match));
+      engine.GoTo(match);
       return;
     }
   }
 }
 
 // The lines the selection touches; a selection ending at the start of a line leaves that line out.
-std::pair<long, long> SelectedLines(TSynEdit& editor) {
-  const long start = Send(editor, Sci::SCI_GETSELECTIONSTART);
-  const long end = Send(editor, Sci::SCI_GETSELECTIONEND);
-  const long first = LineOf(editor, start);
-  long last = LineOf(editor, end);
-  if (last > first && LineStart(editor, last) == end)
+std::pair<long, long> SelectedLines(const TSynEditEngine& engine) {
+  const long end = engine.SelectionEnd();
+  const long first = engine.LineOf(engine.SelectionStart());
+  long last = engine.LineOf(end);
+  if (last > first && engine.LineStart(last) == end)
     --last;
   return {first, last};
 }
 
 // Adds kBlockIndent blanks before each selected line, or takes up to as many leading blanks (or one tab)
 // away; the selection keeps covering the same text.
-void IndentBlock(TSynEdit& editor, bool unindent) {
-  const auto [first, last] = SelectedLines(editor);
-  long anchor = Send(editor, Sci::SCI_GETANCHOR);
-  long caret = Caret(editor);
+void IndentBlock(TSynEdit& editor, TSynEditEngine& engine, bool unindent) {
+  const auto [first, last] = SelectedLines(engine);
+  long anchor = engine.Anchor();
+  long caret = engine.Caret();
   editor.BeginUndoBlock();
   for (long line = first; line <= last; ++line) {
-    const long start = LineStart(editor, line);
+    const long start = engine.LineStart(line);
     long end = start;
     if (unindent) {
-      const long lineEnd = Send(editor, Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
-      if (end < lineEnd && Send(editor, Sci::SCI_GETCHARAT, static_cast<unsigned long>(end)) == '\t')
+      const long lineEnd = engine.LineEnd(line);
+      if (end < lineEnd && engine.CharAt(end) == '\t')
         ++end;
       else
-        while (end < lineEnd && end - start < kBlockIndent &&
-               Send(editor, Sci::SCI_GETCHARAT, static_cast<unsigned long>(end)) == ' ')
+        while (end < lineEnd && end - start < kBlockIndent && engine.CharAt(end) == ' ')
           ++end;
     }
     const std::string_view blanks = unindent ? std::string_view() : std::string_view("  ", kBlockIndent);
@@ -213,31 +196,16 @@ void IndentBlock(TSynEdit& editor, bool unindent) {
     };
     follow(anchor);
     follow(caret);
-    editor.ReplaceRange(start, end, blanks);
+    engine.Replace(start, end, blanks);
   }
-  Send(editor, Sci::SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
+  engine.SetSelection(anchor, caret);
   editor.EndUndoBlock();
 }
 
-void InsertLine(TSynEdit& editor) {
-  const long caret = Caret(editor);
-  editor.ReplaceSelection(editor.Lines().LineBreak() == TLineBreak::Lf   ? "\n"
-                          : editor.Lines().LineBreak() == TLineBreak::Cr ? "\r"
-                                                                         : "\r\n");
-  Send(editor, Sci::SCI_GOTOPOS, static_cast<unsigned long>(std::min(caret, Caret(editor))));
-}
-
-// The engine's position of a byte offset in the code-page text; an offset past the end is the end.
-long EnginePosition(TSynEdit& editor, long bytePosition) {
-  const long length = Send(editor, Sci::SCI_GETLENGTH);
-  return editor.EditorPosition(std::clamp(bytePosition, 0L, editor.BytePosition(length)));
-}
-
-// The caret to `position`, the anchor staying: a selection as a drag or a click with Shift makes it.
-void SelectTo(TSynEdit& editor, long position) {
-  Send(editor, Sci::SCI_SETCURRENTPOS, static_cast<unsigned long>(position));
-  Send(editor, Sci::SCI_CHOOSECARETX);
-  Send(editor, Sci::SCI_SCROLLCARET);
+void InsertLine(const TSynEdit& editor, TSynEditEngine& engine) {
+  const long caret = engine.Caret();
+  engine.ReplaceSelection(LineBreakText(editor.Lines().LineBreak()));
+  engine.GoTo(std::min(caret, engine.Caret()));
 }
 
 } // namespace
@@ -279,149 +247,149 @@ std::optional<TSynEditorCommand> TSynEditKeystrokes::Find(int key, Qt::KeyboardM
   return found->Command;
 }
 
-void ExecuteCommand(TSynEdit& editor, const TSynCommand& command) {
+void ExecuteCommand(TSynEdit& editor, TSynEditEngine& engine, const TSynCommand& command) {
   switch (command.Command) {
   case Cmd::Left:
-    Send(editor, Sci::SCI_CHARLEFT);
+    engine.Run(TEngineCommand::CharLeft);
     break;
   case Cmd::SelLeft:
-    Extend(editor, Sci::SCI_CHARLEFTEXTEND, Sci::SCI_CHARLEFTRECTEXTEND);
+    Extend(editor, engine, TEngineCommand::CharLeftExtend, TEngineCommand::CharLeftRectExtend);
     break;
   case Cmd::Right:
-    Send(editor, Sci::SCI_CHARRIGHT);
+    engine.Run(TEngineCommand::CharRight);
     break;
   case Cmd::SelRight:
-    Extend(editor, Sci::SCI_CHARRIGHTEXTEND, Sci::SCI_CHARRIGHTRECTEXTEND);
+    Extend(editor, engine, TEngineCommand::CharRightExtend, TEngineCommand::CharRightRectExtend);
     break;
   case Cmd::Up:
-    Send(editor, Sci::SCI_LINEUP);
+    engine.Run(TEngineCommand::LineUp);
     break;
   case Cmd::SelUp:
-    Extend(editor, Sci::SCI_LINEUPEXTEND, Sci::SCI_LINEUPRECTEXTEND);
+    Extend(editor, engine, TEngineCommand::LineUpExtend, TEngineCommand::LineUpRectExtend);
     break;
   case Cmd::Down:
-    Send(editor, Sci::SCI_LINEDOWN);
+    engine.Run(TEngineCommand::LineDown);
     break;
   case Cmd::SelDown:
-    Extend(editor, Sci::SCI_LINEDOWNEXTEND, Sci::SCI_LINEDOWNRECTEXTEND);
+    Extend(editor, engine, TEngineCommand::LineDownExtend, TEngineCommand::LineDownRectExtend);
     break;
   case Cmd::WordLeft:
-    Send(editor, Sci::SCI_WORDLEFT);
+    engine.Run(TEngineCommand::WordLeft);
     break;
   case Cmd::SelWordLeft:
-    Extend(editor, Sci::SCI_WORDLEFTEXTEND, 0);
+    Extend(editor, engine, TEngineCommand::WordLeftExtend);
     break;
   case Cmd::WordRight:
-    Send(editor, Sci::SCI_WORDRIGHT);
+    engine.Run(TEngineCommand::WordRight);
     break;
   case Cmd::SelWordRight:
-    Extend(editor, Sci::SCI_WORDRIGHTEXTEND, 0);
+    Extend(editor, engine, TEngineCommand::WordRightExtend);
     break;
   case Cmd::ScrollUp:
-    Send(editor, Sci::SCI_LINESCROLLUP);
+    engine.Run(TEngineCommand::LineScrollUp);
     break;
   case Cmd::ScrollDown:
-    Send(editor, Sci::SCI_LINESCROLLDOWN);
+    engine.Run(TEngineCommand::LineScrollDown);
     break;
   case Cmd::LineStart:
-    Send(editor, Sci::SCI_HOME);
+    engine.Run(TEngineCommand::Home);
     break;
   case Cmd::SelLineStart:
-    Extend(editor, Sci::SCI_HOMEEXTEND, Sci::SCI_HOMERECTEXTEND);
+    Extend(editor, engine, TEngineCommand::HomeExtend, TEngineCommand::HomeRectExtend);
     break;
   case Cmd::LineEnd:
-    Send(editor, Sci::SCI_LINEEND);
+    engine.Run(TEngineCommand::LineEnd);
     break;
   case Cmd::SelLineEnd:
-    Extend(editor, Sci::SCI_LINEENDEXTEND, Sci::SCI_LINEENDRECTEXTEND);
+    Extend(editor, engine, TEngineCommand::LineEndExtend, TEngineCommand::LineEndRectExtend);
     break;
   case Cmd::EditorTop:
-    Send(editor, Sci::SCI_DOCUMENTSTART);
+    engine.Run(TEngineCommand::DocumentStart);
     break;
   case Cmd::SelEditorTop:
-    Extend(editor, Sci::SCI_DOCUMENTSTARTEXTEND, 0);
+    Extend(editor, engine, TEngineCommand::DocumentStartExtend);
     break;
   case Cmd::EditorBottom:
-    Send(editor, Sci::SCI_DOCUMENTEND);
+    engine.Run(TEngineCommand::DocumentEnd);
     break;
   case Cmd::SelEditorBottom:
-    Extend(editor, Sci::SCI_DOCUMENTENDEXTEND, 0);
+    Extend(editor, engine, TEngineCommand::DocumentEndExtend);
     break;
   case Cmd::PageUp:
-    Send(editor, Sci::SCI_PAGEUP);
+    engine.Run(TEngineCommand::PageUp);
     break;
   case Cmd::SelPageUp:
-    Extend(editor, Sci::SCI_PAGEUPEXTEND, Sci::SCI_PAGEUPRECTEXTEND);
+    Extend(editor, engine, TEngineCommand::PageUpExtend, TEngineCommand::PageUpRectExtend);
     break;
   case Cmd::PageDown:
-    Send(editor, Sci::SCI_PAGEDOWN);
+    engine.Run(TEngineCommand::PageDown);
     break;
   case Cmd::SelPageDown:
-    Extend(editor, Sci::SCI_PAGEDOWNEXTEND, Sci::SCI_PAGEDOWNRECTEXTEND);
+    Extend(editor, engine, TEngineCommand::PageDownExtend, TEngineCommand::PageDownRectExtend);
     break;
   case Cmd::PageTop:
-    MoveToPageEdge(editor, false, false);
+    MoveToPageEdge(editor, engine, false, false);
     break;
   case Cmd::SelPageTop:
-    MoveToPageEdge(editor, false, true);
+    MoveToPageEdge(editor, engine, false, true);
     break;
   case Cmd::PageBottom:
-    MoveToPageEdge(editor, true, false);
+    MoveToPageEdge(editor, engine, true, false);
     break;
   case Cmd::SelPageBottom:
-    MoveToPageEdge(editor, true, true);
+    MoveToPageEdge(editor, engine, true, true);
     break;
   case Cmd::ToggleMode:
     editor.SetInsertMode(!editor.InsertMode());
     break;
   case Cmd::DeleteChar:
-    Send(editor, Sci::SCI_CLEAR);
+    engine.Run(TEngineCommand::Clear);
     break;
   case Cmd::DeleteLastChar:
-    if (!SmartTabDelete(editor))
-      Send(editor, Sci::SCI_DELETEBACK);
+    if (!SmartTabDelete(editor, engine))
+      engine.Run(TEngineCommand::DeleteBack);
     break;
   case Cmd::DeleteLastWord:
-    Send(editor, Sci::SCI_DELWORDLEFT);
+    engine.Run(TEngineCommand::DeleteWordLeft);
     break;
   case Cmd::DeleteWord:
-    Send(editor, Sci::SCI_DELWORDRIGHTEND);
+    engine.Run(TEngineCommand::DeleteWordRightEnd);
     break;
   case Cmd::DeleteLine:
-    Send(editor, Sci::SCI_LINEDELETE);
+    engine.Run(TEngineCommand::LineDelete);
     break;
   case Cmd::DeleteEol:
-    Send(editor, Sci::SCI_DELLINERIGHT);
+    engine.Run(TEngineCommand::DeleteLineRight);
     break;
   case Cmd::LineBreak:
-    IndentingLineBreak(editor);
+    IndentingLineBreak(editor, engine);
     break;
   case Cmd::InsertLine:
-    InsertLine(editor);
+    InsertLine(editor, engine);
     break;
   case Cmd::BlockIndent:
-    IndentBlock(editor, false);
+    IndentBlock(editor, engine, false);
     break;
   case Cmd::BlockUnindent:
-    IndentBlock(editor, true);
+    IndentBlock(editor, engine, true);
     break;
   case Cmd::SelectAll:
-    Send(editor, Sci::SCI_SETSEL, 0, -1);
+    engine.SetSelection(0, engine.Length());
     break;
   case Cmd::Copy:
-    editor.copy();
+    engine.Run(TEngineCommand::Copy);
     break;
   case Cmd::Cut:
-    editor.cut();
+    engine.Run(TEngineCommand::Cut);
     break;
   case Cmd::Paste:
-    editor.paste();
+    engine.Run(TEngineCommand::Paste);
     break;
   case Cmd::Undo:
-    editor.undo();
+    editor.Undo();
     break;
   case Cmd::Redo:
-    editor.redo();
+    editor.Redo();
     break;
   case Cmd::NormalSelect:
     editor.SetSelectionMode(TSynSelectionMode::Normal);
@@ -433,18 +401,17 @@ void ExecuteCommand(TSynEdit& editor, const TSynCommand& command) {
     editor.SetSelectionMode(TSynSelectionMode::Line);
     break;
   case Cmd::MatchBracket:
-    MoveToMatchingBracket(editor);
+    MoveToMatchingBracket(engine);
     break;
   case Cmd::Char:
   case Cmd::String:
     editor.TypeBytes(command.Text);
     break;
   case Cmd::GotoPosition:
-    Send(editor, Sci::SCI_GOTOPOS, static_cast<unsigned long>(EnginePosition(editor, command.Data)));
-    Send(editor, Sci::SCI_CHOOSECARETX);
+    editor.SetCaret(command.Data);
     break;
   case Cmd::SelectToPosition:
-    SelectTo(editor, EnginePosition(editor, command.Data));
+    editor.ExtendSelectionTo(command.Data);
     break;
   case Cmd::GotoMarker:
     editor.Bookmarks().GoTo(static_cast<int>(command.Data));

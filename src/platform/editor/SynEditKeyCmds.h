@@ -9,6 +9,7 @@
 #include <vector>
 
 class TSynEdit;
+class TSynEditEngine;
 
 enum class TSynEditorCommand {
   Left,
@@ -118,4 +119,4 @@ private:
 };
 
 // Carries out `command` on `editor` as its key, typing, mouse click or bookmark key would.
-void ExecuteCommand(TSynEdit& editor, const TSynCommand& command);
+void ExecuteCommand(TSynEdit& editor, TSynEditEngine& engine, const TSynCommand& command);

@@ -1,27 +1,14 @@
 #include "platform/editor/SynEditOptions.h"
 
 #include "platform/editor/SynEdit.h"
+#include "platform/editor/engine/SynEditEngine.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
 
-namespace {
-
-using Sci = QsciScintillaBase;
-
-void ApplyScrollPastEol(TSynEdit& editor, bool on) {
-  editor.SendScintilla(Sci::SCI_SETVIRTUALSPACEOPTIONS,
-                       on ? Sci::SCVS_USERACCESSIBLE | Sci::SCVS_RECTANGULARSELECTION : Sci::SCVS_NONE);
-}
-
-} // namespace
-
-void ApplyEngineOptions(TSynEdit& editor, TSynEditorOptions options) {
-  ApplyScrollPastEol(editor, options.Contains(eoScrollPastEol));
-}
-
-TSynEditDragGuard::TSynEditDragGuard(TSynEdit& editor) : QObject(&editor), FEditor(editor) {
-  FEditor.viewport()->installEventFilter(this);
+TSynEditDragGuard::TSynEditDragGuard(TSynEdit& editor, TSynEditEngine& engine)
+    : QObject(&editor), FEditor(editor), FEngine(engine) {
+  FEngine.Viewport()->installEventFilter(this);
 }
 
 bool TSynEditDragGuard::eventFilter(QObject*, QEvent* event) {
@@ -29,20 +16,18 @@ bool TSynEditDragGuard::eventFilter(QObject*, QEvent* event) {
     return false;
   const auto* press = static_cast<QMouseEvent*>(event);
   if (press->button() != Qt::LeftButton || (press->modifiers() & Qt::ShiftModifier) ||
-      !FEditor.hasSelectedText())
+      !FEngine.HasSelection())
     return false;
-  const QPoint point = press->position().toPoint();
-  const long position = FEditor.SendScintilla(
-      Sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(point.x()), static_cast<long>(point.y()));
+  const long position = FEngine.PositionAt(press->position().toPoint());
   // The engine starts a drag on a press inside the selection; with none left there it places the caret.
-  if (position >= FEditor.SendScintilla(Sci::SCI_GETSELECTIONSTART) &&
-      position < FEditor.SendScintilla(Sci::SCI_GETSELECTIONEND))
-    FEditor.SendScintilla(Sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(position));
+  if (position >= FEngine.SelectionStart() && position < FEngine.SelectionEnd())
+    FEngine.SetEmptySelection(position);
   return false;
 }
 
-TSynEditColumnMouse::TSynEditColumnMouse(TSynEdit& editor) : QObject(&editor), FEditor(editor) {
-  FEditor.viewport()->installEventFilter(this);
+TSynEditColumnMouse::TSynEditColumnMouse(TSynEdit& editor, TSynEditEngine& engine)
+    : QObject(&editor), FEditor(editor) {
+  engine.Viewport()->installEventFilter(this);
 }
 
 bool TSynEditColumnMouse::eventFilter(QObject* watched, QEvent* event) {

@@ -6,6 +6,7 @@
 #include <QObject>
 
 class TSynEdit;
+class TSynEditEngine;
 
 enum TSynEditorOption {
   // Dragging with the mouse while Alt is held selects a column (a rectangle).
@@ -39,28 +40,26 @@ inline constexpr TSynEditorOptions kDefaultEditorOptions{
     eoGroupUndo,         eoScrollPastEol, eoShowScrollHint,    eoSmartTabDelete,
     eoSmartTabs,         eoTabsToSpaces,  eoTrimTrailingSpaces};
 
-// The options the editing engine carries out itself: the caret beyond the line end.
-void ApplyEngineOptions(TSynEdit& editor, TSynEditorOptions options);
-
 // Without eoDragDropEditing, a press inside the selection starts a new selection instead of a drag.
 class TSynEditDragGuard : public QObject {
 public:
-  // Attaches to `editor`, which owns it.
-  explicit TSynEditDragGuard(TSynEdit& editor);
+  // Attaches to `editor`, which owns it, and to its engine.
+  TSynEditDragGuard(TSynEdit& editor, TSynEditEngine& engine);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   TSynEdit& FEditor;
+  TSynEditEngine& FEngine;
 };
 
 // The engine makes a mouse selection rectangular while Ctrl is held. The editor's own key for that is Alt,
 // with eoAltSetsColumnMode; Ctrl does nothing special with the mouse.
 class TSynEditColumnMouse : public QObject {
 public:
-  // Attaches to `editor`, which owns it.
-  explicit TSynEditColumnMouse(TSynEdit& editor);
+  // Attaches to `editor`, which owns it, and to its engine.
+  TSynEditColumnMouse(TSynEdit& editor, TSynEditEngine& engine);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,13 +5,12 @@
 #include "platform/editor/QtGraphics.h"
 #include "platform/editor/SynEdit.h"
 #include "platform/editor/SynHighlighter.h"
+#include "platform/editor/engine/SynEditEngine.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace {
-
-using Sci = QsciScintillaBase;
 
 // Style 0 is text without a token style; attribute n of the highlighter's list draws with style n + 1.
 constexpr int kPlainStyle = 0;
@@ -30,9 +29,10 @@ constexpr long kSeenCharacters = kMaxScrollWidth + kWidestView;
 // character of a line of millions would cost seconds on every change of that line.
 constexpr int kUnseenStyle = 31;
 
-long ScintillaColor(TColor color) {
+// The colour as drawn: a theme colour resolved to its red, green and blue.
+TColor ShownColor(TColor color) {
   const QColor qcolor = ToQColor(color);
-  return qcolor.red() | qcolor.green() << 8 | qcolor.blue() << 16;
+  return static_cast<TColor>(qcolor.red() | qcolor.green() << 8 | qcolor.blue() << 16);
 }
 
 TColor Either(TColor own, TColor fallback) {
@@ -41,8 +41,9 @@ TColor Either(TColor own, TColor fallback) {
 
 } // namespace
 
-TSynEditPainter::TSynEditPainter(TSynEdit& editor) : FEditor(editor) {
-  FEditor.SendScintilla(Sci::SCI_SETLEXER, Sci::SCLEX_CONTAINER);
+TSynEditPainter::TSynEditPainter(const TSynEdit& editor, TSynEditEngine& engine)
+    : FEditor(editor), FEngine(engine) {
+  FEngine.StyleByContainer();
 }
 
 TSynEditPainter::~TSynEditPainter() {
@@ -62,14 +63,14 @@ void TSynEditPainter::SetHighlighter(TSynCustomHighlighter* highlighter) {
       if (words[static_cast<size_t>(character)])
         wordChars += static_cast<char>(character);
     }
-    FEditor.SendScintilla(Sci::SCI_SETWORDCHARS, 0UL, wordChars.c_str());
+    FEngine.SetWordChars(&wordChars);
   } else {
-    FEditor.SendScintilla(Sci::SCI_SETWORDCHARS, 0UL, static_cast<const char*>(nullptr));
+    FEngine.SetWordChars(nullptr);
   }
   ApplyStyles();
   FStyledFrom = 0;
-  FEditor.SendScintilla(Sci::SCI_STARTSTYLING, 0UL, 0L);
-  FEditor.SendScintilla(Sci::SCI_COLOURISE, 0UL, -1L); // only asks for what is in view
+  FEngine.StartStyling(0);
+  FEngine.Colourise();
 }
 
 void TSynEditPainter::ApplyStyles() {
@@ -79,36 +80,19 @@ void TSynEditPainter::ApplyStyles() {
     paper = Either(FHighlighter->RoleStyle(arWhitespace) ? FHighlighter->RoleStyle(arWhitespace)->Background()
                                                          : clNone,
                    paper);
-  const QFont font = FEditor.font();
-  const QByteArray family = font.family().toLatin1();
-  const int points = font.pointSize() > 0 ? font.pointSize() : 10;
-
+  const QFont font = FEngine.Font();
   auto setStyle = [&](int style, TColor foreground, TColor background, TFontStyles fontStyle) {
-    FEditor.SendScintilla(Sci::SCI_STYLESETFONT, static_cast<uintptr_t>(style), family.constData());
-    FEditor.SendScintilla(Sci::SCI_STYLESETSIZE, static_cast<unsigned long>(style),
-                          static_cast<long>(points));
-    FEditor.SendScintilla(Sci::SCI_STYLESETFORE, static_cast<unsigned long>(style),
-                          ScintillaColor(foreground));
-    FEditor.SendScintilla(Sci::SCI_STYLESETBACK, static_cast<unsigned long>(style),
-                          ScintillaColor(background));
-    FEditor.SendScintilla(Sci::SCI_STYLESETBOLD, static_cast<unsigned long>(style),
-                          static_cast<long>(fontStyle.Contains(fsBold)));
-    FEditor.SendScintilla(Sci::SCI_STYLESETITALIC, static_cast<unsigned long>(style),
-                          static_cast<long>(fontStyle.Contains(fsItalic)));
-    FEditor.SendScintilla(Sci::SCI_STYLESETUNDERLINE, static_cast<unsigned long>(style),
-                          static_cast<long>(fontStyle.Contains(fsUnderline)));
+    FEngine.SetStyle(style, font, foreground, background, fontStyle);
   };
 
   // On the editor's own paper, whatever colour the user or the desktop theme gave it, a token colour too
   // faint to read there is shown readable; a token with a background of its own keeps its pair as it is.
-  const TColor paperShown = static_cast<TColor>(ScintillaColor(paper));
-  const auto onPaper = [&](TColor foreground) {
-    return ReadableColor(static_cast<TColor>(ScintillaColor(foreground)), paperShown);
-  };
-  setStyle(Sci::STYLE_DEFAULT, onPaper(fontColor), paper, {});
+  const TColor paperShown = ShownColor(paper);
+  const auto onPaper = [&](TColor foreground) { return ReadableColor(ShownColor(foreground), paperShown); };
+  setStyle(TSynEditEngine::kDefaultStyle, onPaper(fontColor), paper, {});
   setStyle(kPlainStyle, onPaper(fontColor), paper, {});
   setStyle(kUnseenStyle, onPaper(fontColor), paper, {});
-  FEditor.SendScintilla(Sci::SCI_STYLESETVISIBLE, static_cast<unsigned long>(kUnseenStyle), 0L);
+  FEngine.SetStyleVisible(kUnseenStyle, false);
   FAnyStrikeOut = false;
   const int count = FHighlighter != nullptr ? FHighlighter->AttributeCount() : 0;
   for (int index = 0; index < count; ++index) {
@@ -117,15 +101,13 @@ void TSynEditPainter::ApplyStyles() {
     const TColor foreground = attribute.Background() == clNone ? onPaper(own) : own;
     setStyle(kFirstAttributeStyle + index, foreground, Either(attribute.Background(), paper),
              attribute.Style());
-    const unsigned long indicator = static_cast<unsigned long>(kFirstStrikeIndicator + index);
-    FEditor.SendScintilla(Sci::SCI_INDICSETSTYLE, indicator, static_cast<long>(Sci::INDIC_STRIKE));
-    FEditor.SendScintilla(Sci::SCI_INDICSETFORE, indicator, ScintillaColor(foreground));
+    FEngine.DefineIndicator(kFirstStrikeIndicator + index, TIndicatorStyle::StrikeOut, foreground);
     FAnyStrikeOut = FAnyStrikeOut || attribute.Style().Contains(fsStrikeOut);
   }
   // Strike-out marks are laid when lines are styled: style everything in view again.
-  FEditor.SendScintilla(Sci::SCI_STARTSTYLING, 0UL, 0L);
+  FEngine.StartStyling(0);
   FStyledFrom = 0;
-  FEditor.viewport()->update();
+  FEngine.Viewport()->update();
 }
 
 int TSynEditPainter::StyleOf(const TSynHighlighterAttributes* attribute) const {
@@ -139,24 +121,20 @@ int TSynEditPainter::StyleOf(const TSynHighlighterAttributes* attribute) const {
 }
 
 int TSynEditPainter::FirstVisibleLine() const {
-  return static_cast<int>(
-      FEditor.SendScintilla(Sci::SCI_DOCLINEFROMVISIBLE,
-                            static_cast<unsigned long>(FEditor.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE))));
+  return static_cast<int>(FEngine.DocLineOfVisible(FEngine.FirstVisibleLine()));
 }
 
 int TSynEditPainter::LastVisibleLine() const {
-  const long lastVisible =
-      FEditor.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE) + FEditor.SendScintilla(Sci::SCI_LINESONSCREEN) + 1;
-  const int lastLine = static_cast<int>(FEditor.SendScintilla(Sci::SCI_GETLINECOUNT)) - 1;
-  return std::min(lastLine, static_cast<int>(FEditor.SendScintilla(Sci::SCI_DOCLINEFROMVISIBLE,
-                                                                   static_cast<unsigned long>(lastVisible))));
+  const long lastVisible = FEngine.FirstVisibleLine() + FEngine.LinesOnScreen() + 1;
+  const int lastLine = static_cast<int>(FEngine.LineCount()) - 1;
+  return std::min(lastLine, static_cast<int>(FEngine.DocLineOfVisible(lastVisible)));
 }
 
 void TSynEditPainter::StyleNeeded(long position) {
   FEditStyled = false;
-  const long endStyled = FEditor.SendScintilla(Sci::SCI_GETENDSTYLED);
-  int firstLine = static_cast<int>(FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, endStyled));
-  const int lastLine = static_cast<int>(FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, position));
+  const long endStyled = FEngine.EndStyled();
+  int firstLine = static_cast<int>(FEngine.LineOf(endStyled));
+  const int lastLine = static_cast<int>(FEngine.LineOf(position));
   // A jump far down the document: the lines passed over are never shown, so they are not scanned.
   const int viewStart = std::max(0, FirstVisibleLine() - kLinesAboveView);
   if (firstLine < viewStart) {
@@ -209,9 +187,9 @@ void TSynEditPainter::TextEdited(long position) {
 bool TSynEditPainter::ShowCaretPart(long caret) {
   if (!IsLongLineAt(caret) || (caret >= FCaretPart.Start && caret <= FCaretPart.End))
     return false;
-  const long line = FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, caret);
-  const long lineStart = FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-  const long textEnd = FEditor.SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+  const long line = FEngine.LineOf(caret);
+  const long lineStart = FEngine.LineStart(line);
+  const long textEnd = FEngine.LineEnd(line);
   if (caret <= SeenEnd(lineStart, textEnd))
     return false;
   StyleLineAt(caret);
@@ -219,49 +197,42 @@ bool TSynEditPainter::ShowCaretPart(long caret) {
 }
 
 void TSynEditPainter::StyleLineAt(long position) {
-  const int line = static_cast<int>(FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, position));
-  const long lineStart = FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-  const long endStyled = FEditor.SendScintilla(Sci::SCI_GETENDSTYLED);
+  const int line = static_cast<int>(FEngine.LineOf(position));
+  const long lineStart = FEngine.LineStart(line);
+  const long endStyled = FEngine.EndStyled();
   StyleLines(line, line);
   // Lines above it that still wait for their styles are asked for again.
   if (endStyled < lineStart)
-    FEditor.SendScintilla(Sci::SCI_STARTSTYLING, static_cast<unsigned long>(endStyled), 0L);
+    FEngine.StartStyling(endStyled);
 }
 
 TSynEditPainter::TCaretPart TSynEditPainter::CaretPartOf(long seenEnd, long textEnd) const {
-  const long caret = FEditor.SendScintilla(Sci::SCI_GETCURRENTPOS);
+  const long caret = FEngine.Caret();
   if (caret <= seenEnd || caret > textEnd)
     return {};
   // The engine answers 0 for a place beyond either end of the text.
-  const long before =
-      FEditor.SendScintilla(Sci::SCI_POSITIONRELATIVE, static_cast<unsigned long>(caret), -kWidestView);
-  const long after =
-      FEditor.SendScintilla(Sci::SCI_POSITIONRELATIVE, static_cast<unsigned long>(caret), kWidestView);
+  const long before = FEngine.PositionRelative(caret, -kWidestView);
+  const long after = FEngine.PositionRelative(caret, kWidestView);
   return {std::max(before, seenEnd), after <= caret ? textEnd : std::min(after, textEnd)};
 }
 
 bool TSynEditPainter::IsLongLineAt(long position) const {
-  const long line = FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, position);
-  return FEditor.SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)) -
-             FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)) >
-         kSeenCharacters;
+  const long line = FEngine.LineOf(position);
+  return FEngine.LineEnd(line) - FEngine.LineStart(line) > kSeenCharacters;
 }
 
 void TSynEditPainter::LinesChanged(long position) {
-  FStyledFrom =
-      std::min(FStyledFrom, static_cast<int>(FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, position)));
+  FStyledFrom = std::min(FStyledFrom, static_cast<int>(FEngine.LineOf(position)));
 }
 
 void TSynEditPainter::StyleLines(int firstLine, int lastLine) {
-  const long start = FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
+  const long start = FEngine.LineStart(firstLine);
   const long lastLineEnd = LineStart(lastLine + 1);
   if (start < 0 || lastLineEnd <= start)
     return;
   if (FAnyStrikeOut) {
     for (int index = 0; index < FHighlighter->AttributeCount(); ++index) {
-      FEditor.SendScintilla(Sci::SCI_SETINDICATORCURRENT, kFirstStrikeIndicator + index);
-      FEditor.SendScintilla(Sci::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(start),
-                            lastLineEnd - start);
+      FEngine.ClearIndicator(kFirstStrikeIndicator + index, start, lastLineEnd - start);
     }
   }
   // The styles go to the editor in pieces: the stretches of unseen parts that already hold their style are
@@ -276,8 +247,8 @@ void TSynEditPainter::StyleLines(int firstLine, int lastLine) {
     FStyles.insert(FStyles.end(), static_cast<size_t>(to - from), static_cast<char>(style));
   };
   for (int line = firstLine; line <= lastLine; ++line) {
-    const long lineStart = FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    const long textEnd = FEditor.SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    const long lineStart = FEngine.LineStart(line);
+    const long textEnd = FEngine.LineEnd(line);
     const long nextLineStart = std::min(LineStart(line + 1), lastLineEnd);
     const long seenEnd = SeenEnd(lineStart, textEnd);
     const auto seen = [&](long contextEnd, long from, long to) {
@@ -306,21 +277,18 @@ void TSynEditPainter::StyleLines(int firstLine, int lastLine) {
   }
   WriteStyles(pieceStart);
   // The editor's styled end goes past the lines styled, pieces left out included.
-  FEditor.SendScintilla(Sci::SCI_STARTSTYLING, static_cast<unsigned long>(lastLineEnd), 0L);
+  FEngine.StartStyling(lastLineEnd);
 }
 
 long TSynEditPainter::LineStart(int line) const {
-  return line < FEditor.SendScintilla(Sci::SCI_GETLINECOUNT)
-             ? FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line))
-             : FEditor.SendScintilla(Sci::SCI_GETLENGTH);
+  return line < FEngine.LineCount() ? FEngine.LineStart(line) : FEngine.Length();
 }
 
 void TSynEditPainter::WriteStyles(long start) {
   if (FStyles.empty())
     return;
-  FEditor.SendScintilla(Sci::SCI_STARTSTYLING, static_cast<unsigned long>(start), 0L);
-  FEditor.SendScintilla(Sci::SCI_SETSTYLINGEX, static_cast<unsigned long>(FStyles.size()),
-                        static_cast<const char*>(FStyles.data()));
+  FEngine.StartStyling(start);
+  FEngine.SetStyles(std::string_view(FStyles.data(), FStyles.size()));
   FStyles.clear();
 }
 
@@ -328,19 +296,14 @@ void TSynEditPainter::WriteStyles(long start) {
 long TSynEditPainter::SeenEnd(long lineStart, long lineEnd) const {
   if (lineEnd - lineStart <= kSeenCharacters)
     return lineEnd;
-  const long seenEnd = FEditor.SendScintilla(Sci::SCI_POSITIONRELATIVE, static_cast<unsigned long>(lineStart),
-                                             kSeenCharacters);
+  const long seenEnd = FEngine.PositionRelative(lineStart, kSeenCharacters);
   return seenEnd > lineStart && seenEnd < lineEnd ? seenEnd : lineEnd;
 }
 
 // Appends the code-page bytes of the engine's text [start, start + length) to FLineText; false when they were
 // not all ASCII, and so not the engine's bytes.
 bool TSynEditPainter::AppendLineText(long start, long length) {
-  const auto* text = reinterpret_cast<const char*>(
-      FEditor.SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), length));
-  if (text == nullptr)
-    return true;
-  const std::string_view utf8(text, static_cast<size_t>(length));
+  const std::string_view utf8 = FEngine.Range(start, start + length);
   if (IsAsciiText(utf8)) {
     FLineText.append(utf8); // the scanner reads up to a terminating NUL
     return true;
@@ -402,6 +365,5 @@ void TSynEditPainter::StyleLine(int line, long contextStart, long contextEnd, lo
 }
 
 void TSynEditPainter::MarkStrikeOut(long position, long length, int style) {
-  FEditor.SendScintilla(Sci::SCI_SETINDICATORCURRENT, kFirstStrikeIndicator + style - kFirstAttributeStyle);
-  FEditor.SendScintilla(Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(position), length);
+  FEngine.FillIndicator(kFirstStrikeIndicator + style - kFirstAttributeStyle, position, length);
 }

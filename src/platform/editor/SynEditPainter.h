@@ -8,12 +8,13 @@
 #include <vector>
 
 class TSynEdit;
+class TSynEditEngine;
 class TSynCustomHighlighter;
 class TSynHighlighterAttributes;
 
 class TSynEditPainter {
 public:
-  explicit TSynEditPainter(TSynEdit& editor);
+  TSynEditPainter(const TSynEdit& editor, TSynEditEngine& engine);
   ~TSynEditPainter();
   TSynEditPainter(const TSynEditPainter&) = delete;
   TSynEditPainter& operator=(const TSynEditPainter&) = delete;
@@ -67,7 +68,8 @@ private:
                  long partLength);
   void MarkStrikeOut(long position, long length, int style);
 
-  TSynEdit& FEditor;
+  const TSynEdit& FEditor;
+  TSynEditEngine& FEngine;
   TSynCustomHighlighter* FHighlighter = nullptr;
   // Lines from here up to the editor's styled end carry right styles; lines before it may not.
   int FStyledFrom = 0;

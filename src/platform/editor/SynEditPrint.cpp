@@ -245,8 +245,8 @@ TSynEditPrint::TLayout::TPosition TSynEditPrint::TLayout::PrintPage(QPainter& ca
 void TSynEditPrint::AssignEditor(const TSynEdit& editor) {
   FPrinter.CheckNotPrinting();
   FHighlighter = editor.Highlighter();
-  FFont = editor.font();
-  FTabWidth = std::max(1, editor.tabWidth());
+  FFont = editor.Font();
+  FTabWidth = std::max(1, editor.TabWidth());
   const TSynEditLines& lines = editor.Lines();
   std::vector<std::string> copy;
   copy.reserve(static_cast<size_t>(lines.Count()));

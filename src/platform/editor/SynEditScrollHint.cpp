@@ -1,6 +1,7 @@
 #include "platform/editor/SynEditScrollHint.h"
 
 #include "platform/editor/SynEdit.h"
+#include "platform/editor/engine/SynEditEngine.h"
 
 #include <QScrollBar>
 #include <QStyle>
@@ -14,8 +15,9 @@ constexpr int kGap = 4;
 
 } // namespace
 
-TSynEditScrollHint::TSynEditScrollHint(TSynEdit& editor) : QObject(&editor), FEditor(editor) {
-  QScrollBar* bar = FEditor.verticalScrollBar();
+TSynEditScrollHint::TSynEditScrollHint(TSynEdit& editor, TSynEditEngine& engine)
+    : QObject(&editor), FEditor(editor), FEngine(engine) {
+  QScrollBar* bar = FEngine.VerticalScrollBar();
   connect(bar, &QScrollBar::sliderMoved, this, &TSynEditScrollHint::Show);
   connect(bar, &QScrollBar::sliderReleased, this, [] { QToolTip::hideText(); });
 }
@@ -28,10 +30,9 @@ void TSynEditScrollHint::Show(int value) {
   if (!FEditor.Options().Contains(eoShowScrollHint))
     return;
   // The engine's scroll value counts the lines shown, which are the document's lines as no line is folded.
-  const long line =
-      FEditor.SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(value));
+  const long line = FEngine.DocLineOfVisible(value);
   const QString text = Text(line + 1);
-  QScrollBar* bar = FEditor.verticalScrollBar();
+  QScrollBar* bar = FEngine.VerticalScrollBar();
   QStyleOptionSlider option;
   option.initFrom(bar);
   option.orientation = bar->orientation();

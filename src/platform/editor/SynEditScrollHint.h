@@ -4,11 +4,12 @@
 #include <QObject>
 
 class TSynEdit;
+class TSynEditEngine;
 
 class TSynEditScrollHint : public QObject {
 public:
   // Attaches to `editor`, which owns it; it shows hints while the editor has eoShowScrollHint.
-  explicit TSynEditScrollHint(TSynEdit& editor);
+  TSynEditScrollHint(TSynEdit& editor, TSynEditEngine& engine);
 
   // The hint's text for the line that will be at the top, counted from 1.
   static QString Text(long line);
@@ -17,4 +18,5 @@ private:
   void Show(int value);
 
   TSynEdit& FEditor;
+  TSynEditEngine& FEngine;
 };

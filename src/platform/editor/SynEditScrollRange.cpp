@@ -4,46 +4,40 @@
 #include "platform/editor/SynEditScrollRange.h"
 
 #include "platform/editor/SynEdit.h"
+#include "platform/editor/engine/SynEditEngine.h"
 
 #include <algorithm>
 
-namespace {
-
-using Sci = QsciScintillaBase;
-
-} // namespace
-
-TSynEditScrollRange::TSynEditScrollRange(TSynEdit& editor) : QObject(&editor), FEditor(editor) {
-  FEditor.SendScintilla(Sci::SCI_SETSCROLLWIDTHTRACKING, 0L);
+TSynEditScrollRange::TSynEditScrollRange(TSynEdit& editor, TSynEditEngine& engine)
+    : QObject(&editor), FEngine(engine) {
+  FEngine.SetScrollWidthTracking(false);
   Reset();
-  connect(&FEditor, &Sci::SCN_UPDATEUI, this, &TSynEditScrollRange::Update);
+  FEngine.OnUpdate(this, [this](bool selection) { Update(selection); });
 }
 
 // MaxScrollWidth columns of the editor's fixed-pitch font.
 long TSynEditScrollRange::Width() const {
-  return TSynEdit::kMaxScrollWidth * FEditor.SendScintilla(Sci::SCI_TEXTWIDTH, Sci::STYLE_DEFAULT, "X");
+  return TSynEdit::kMaxScrollWidth * FEngine.TextWidth(TSynEditEngine::kDefaultStyle, "X");
 }
 
 void TSynEditScrollRange::Reset() {
-  FEditor.SendScintilla(Sci::SCI_SETSCROLLWIDTH, static_cast<unsigned long>(Width()));
+  FEngine.SetScrollWidth(Width());
 }
 
-void TSynEditScrollRange::Update(int updated) {
-  if (updated & Sci::SC_UPDATE_SELECTION) {
+void TSynEditScrollRange::Update(bool selection) {
+  if (selection) {
     // The column is counted from the line's start: only for a caret beyond the line's end, never on a long
     // line's every caret move.
-    const long beyond = FEditor.SendScintilla(Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL);
-    const long caret = FEditor.SendScintilla(Sci::SCI_GETCURRENTPOS);
-    const long column =
-        beyond > 0 ? FEditor.SendScintilla(Sci::SCI_GETCOLUMN, static_cast<unsigned long>(caret)) : 0;
+    const long beyond = FEngine.CaretVirtualSpace();
+    const long column = beyond > 0 ? FEngine.Column(FEngine.Caret()) : 0;
     if (beyond > 0 && column + beyond > TSynEdit::kMaxScrollWidth) {
       const long limited = std::max(TSynEdit::kMaxScrollWidth - column, 0L);
-      FEditor.SendScintilla(Sci::SCI_SETSELECTIONNCARETVIRTUALSPACE, 0UL, limited);
-      if (FEditor.SendScintilla(Sci::SCI_GETSELECTIONEMPTY) != 0)
-        FEditor.SendScintilla(Sci::SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0UL, limited);
+      FEngine.SetCaretVirtualSpace(limited);
+      if (FEngine.SelectionEmpty())
+        FEngine.SetAnchorVirtualSpace(limited);
     }
   }
   // A change of font may leave the range short of MaxScrollWidth columns.
-  if (FEditor.SendScintilla(Sci::SCI_GETSCROLLWIDTH) < Width())
+  if (FEngine.ScrollWidth() < Width())
     Reset();
 }

@@ -5,18 +5,19 @@
 #include <QObject>
 
 class TSynEdit;
+class TSynEditEngine;
 
 class TSynEditScrollRange : public QObject {
 public:
-  // Attaches to `editor`, which owns it.
-  explicit TSynEditScrollRange(TSynEdit& editor);
+  // Attaches to `editor`, which owns it, and to its engine.
+  TSynEditScrollRange(TSynEdit& editor, TSynEditEngine& engine);
 
   // Back to MaxScrollWidth columns, as for a fresh text.
   void Reset();
 
 private:
-  void Update(int updated);
+  void Update(bool selection);
   long Width() const;
 
-  TSynEdit& FEditor;
+  TSynEditEngine& FEngine;
 };

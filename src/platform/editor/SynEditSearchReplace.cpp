@@ -12,35 +12,23 @@
 
 namespace {
 
-using Sci = QsciScintillaBase;
-
-// The document as lines of bytes: offsets and columns count bytes of the code-page text. Only here do they
-// meet the editing engine's positions, which count UTF-8 bytes.
+// The document as lines of bytes: offsets and columns count bytes of the code-page text.
 class TTextPlace {
 public:
   explicit TTextPlace(TSynEdit& editor) : FEditor(editor) {}
 
-  long TextLength() const { return static_cast<long>(FEditor.TextBytes().size()); }
-  long LineStart(int line) const {
-    return FEditor.BytePosition(FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, line));
-  }
-  int LineOf(long offset) const {
-    return static_cast<int>(FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, FEditor.EditorPosition(offset)));
-  }
-  long Caret() const { return FEditor.BytePosition(FEditor.SendScintilla(Sci::SCI_GETCURRENTPOS)); }
+  long TextLength() const { return FEditor.TextLength(); }
+  long LineStart(int line) const { return FEditor.LineStart(line); }
+  int LineOf(long offset) const { return FEditor.LineOf(offset); }
+  long Caret() const { return FEditor.Caret(); }
   // The bytes from `start` up to `end`; valid until the next change.
   std::string_view Bytes(long start, long end) const { return FEditor.TextRange(start, end - start); }
 
-  void Select(long anchor, long caret) const {
-    FEditor.SendScintilla(Sci::SCI_SETCURRENTPOS, FEditor.EditorPosition(caret));
-    FEditor.SendScintilla(Sci::SCI_SETANCHOR, FEditor.EditorPosition(anchor));
-  }
-  void PlaceCaret(long offset) const {
-    FEditor.SendScintilla(Sci::SCI_SETEMPTYSELECTION, FEditor.EditorPosition(offset));
-  }
+  void Select(long anchor, long caret) const { FEditor.SetSelection(anchor, caret); }
+  void PlaceCaret(long offset) const { FEditor.SetSelection(offset, offset); }
   // An ordinary edit of the editor: `bytes` in place of the bytes from `start` up to `end`.
   void Replace(long start, long end, std::string_view bytes) const {
-    FEditor.ReplaceRange(FEditor.EditorPosition(start), FEditor.EditorPosition(end), bytes);
+    FEditor.ReplaceRange(start, end, bytes);
   }
 
 private:
@@ -109,25 +97,6 @@ long FirstHit(const TTextPlace& place, TSynEditSearch& engine, bool backwards) {
                    : FirstHitForward(place, engine, caretLineStart, caretColumn);
 }
 
-// Brings the caret's line into view, to about the middle of the window when it was out of view, and shows
-// the line from its start unless the caret would then be out of view.
-void ShowCaret(TSynEdit& editor) {
-  const long caret = editor.SendScintilla(Sci::SCI_GETCURRENTPOS);
-  const long line = editor.SendScintilla(Sci::SCI_LINEFROMPOSITION, caret);
-  const long firstShown = editor.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE);
-  const long shown = std::max(1L, editor.SendScintilla(Sci::SCI_LINESONSCREEN));
-  const long displayLine = editor.SendScintilla(Sci::SCI_VISIBLEFROMDOCLINE, line);
-  if (displayLine < firstShown || displayLine >= firstShown + shown)
-    editor.SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, std::max(0L, displayLine - (shown - 1) / 2));
-  editor.SendScintilla(Sci::SCI_SETXOFFSET, 0L);
-  const long x = editor.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, caret);
-  long margins = 0;
-  for (int margin = 0; margin < editor.SendScintilla(Sci::SCI_GETMARGINS); ++margin)
-    margins += editor.SendScintilla(Sci::SCI_GETMARGINWIDTHN, margin);
-  if (x < margins || x >= editor.viewport()->width())
-    editor.SendScintilla(Sci::SCI_SCROLLCARET);
-}
-
 // Replace All reports its progress after each stretch of this many bytes of the range, not after each hit.
 constexpr long kProgressStretch = 1 << 20;
 
@@ -194,7 +163,7 @@ int ReplaceAll(TSynEdit& editor, const TTextPlace& place, const TSynEditSearch& 
   }
   if (stretch.Count() == 0)
     return 0;
-  QWidget* viewport = editor.viewport();
+  QWidget* viewport = editor.Viewport();
   // An edit that fails half-way leaves the editor painting and its undo history closed all the same.
   struct TEditScope {
     TSynEdit& Editor;
@@ -214,7 +183,7 @@ int ReplaceAll(TSynEdit& editor, const TTextPlace& place, const TSynEditSearch& 
     // After the text put in for the hit the search reached last.
     place.PlaceCaret(start + static_cast<long>(backwards ? replace.size() : stretch.Replaced().size()));
   }
-  ShowCaret(editor);
+  editor.BringCaretIntoView();
   return stretch.Count();
 }
 
@@ -236,13 +205,13 @@ int FindAndReplace(TSynEdit& editor, TSynEditSearch& engine, std::string_view se
     return 0;
   const long end = hit + static_cast<long>(engine.PatternLength());
   place.Select(backwards ? end : hit, backwards ? hit : end);
-  ShowCaret(editor);
+  editor.BringCaretIntoView();
   if (options.Contains(soReplace)) {
     editor.BeginUndoBlock();
     place.Replace(hit, end, replace);
     place.PlaceCaret(hit + static_cast<long>(replace.size()));
     editor.EndUndoBlock();
-    ShowCaret(editor);
+    editor.BringCaretIntoView();
   }
   return 1;
 }

@@ -3,13 +3,12 @@
 #include "platform/editor/SynEditTrailingBlanks.h"
 
 #include "platform/editor/SynEdit.h"
+#include "platform/editor/engine/SynEditEngine.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace {
-
-using Sci = QsciScintillaBase;
 
 constexpr int kChangedMarker = 24;
 constexpr unsigned long kChangedMask = 1UL << kChangedMarker;
@@ -27,27 +26,21 @@ struct TPlace {
   long Column;
 };
 
-long Send(TSynEdit& editor, unsigned int message, unsigned long wParam = 0, long lParam = 0) {
-  return editor.SendScintilla(message, wParam, lParam);
-}
-
-TPlace PlaceOf(TSynEdit& editor, long position, long virtualSpace) {
-  const auto at = static_cast<unsigned long>(position);
-  return {Send(editor, Sci::SCI_LINEFROMPOSITION, at), Send(editor, Sci::SCI_GETCOLUMN, at) + virtualSpace};
+TPlace PlaceOf(const TSynEditEngine& engine, long position, long virtualSpace) {
+  return {engine.LineOf(position), engine.Column(position) + virtualSpace};
 }
 
 // The position nearest to `place` on its line, and the columns still missing beyond it.
-std::pair<long, long> PositionOf(TSynEdit& editor, TPlace place) {
-  const long position =
-      Send(editor, Sci::SCI_FINDCOLUMN, static_cast<unsigned long>(place.Line), place.Column);
-  const long column = Send(editor, Sci::SCI_GETCOLUMN, static_cast<unsigned long>(position));
-  return {position, std::max(place.Column - column, 0L)};
+std::pair<long, long> PositionOf(const TSynEditEngine& engine, TPlace place) {
+  const long position = engine.FindColumn(place.Line, place.Column);
+  return {position, std::max(place.Column - engine.Column(position), 0L)};
 }
 
 } // namespace
 
-TSynEditTrailingBlanks::TSynEditTrailingBlanks(TSynEdit& editor) : FEditor(editor) {
-  Send(FEditor, Sci::SCI_MARKERDEFINE, kChangedMarker, Sci::SC_MARK_EMPTY);
+TSynEditTrailingBlanks::TSynEditTrailingBlanks(const TSynEdit& editor, TSynEditEngine& engine)
+    : FEditor(editor), FEngine(engine) {
+  FEngine.DefineMarker(kChangedMarker, TMarkerShape::Empty);
 }
 
 bool TSynEditTrailingBlanks::Active() const {
@@ -66,11 +59,9 @@ void TSynEditTrailingBlanks::BeforeChange(bool inserting, long position, long le
     return;
   }
   // Whole lines that go leave no changed line behind.
-  const long first = Send(FEditor, Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
-  const long last = Send(FEditor, Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position + length));
-  if (last > first &&
-      position == Send(FEditor, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(first)) &&
-      position + length == Send(FEditor, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(last)))
+  const long first = FEngine.LineOf(position);
+  const long last = FEngine.LineOf(position + length);
+  if (last > first && position == FEngine.LineStart(first) && position + length == FEngine.LineStart(last))
     return;
   // The lines the deletion joins become this one, which keeps the marker.
   Mark(first, first);
@@ -81,19 +72,18 @@ void TSynEditTrailingBlanks::NoteInsertion() {
     return;
   const long start = std::exchange(FInsertStart, -1);
   const long end = start + FInsertLength;
-  const long first = Send(FEditor, Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
-  long last = Send(FEditor, Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end));
+  const long first = FEngine.LineOf(start);
+  long last = FEngine.LineOf(end);
   // Whole lines inserted before a line leave that line as it was.
-  if (last > first && start == Send(FEditor, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(first)) &&
-      end == Send(FEditor, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(last)))
+  if (last > first && start == FEngine.LineStart(first) && end == FEngine.LineStart(last))
     --last;
   Mark(first, last);
 }
 
 void TSynEditTrailingBlanks::Mark(long first, long last) {
   for (long line = first; line <= last; ++line) {
-    if ((Send(FEditor, Sci::SCI_MARKERGET, static_cast<unsigned long>(line)) & kChangedMask) == 0)
-      Send(FEditor, Sci::SCI_MARKERADD, static_cast<unsigned long>(line), kChangedMarker);
+    if ((FEngine.MarkersAt(line) & kChangedMask) == 0)
+      FEngine.AddMarker(line, kChangedMarker);
   }
   FAnyMarked = true;
 }
@@ -105,71 +95,68 @@ void TSynEditTrailingBlanks::Trim() {
   if (!std::exchange(FAnyMarked, false))
     return;
   FTrimming = true;
-  const bool single =
-      Send(FEditor, Sci::SCI_GETSELECTIONS) == 1 && Send(FEditor, Sci::SCI_SELECTIONISRECTANGLE) == 0;
-  const TPlace caret = PlaceOf(FEditor, Send(FEditor, Sci::SCI_GETCURRENTPOS),
-                               Send(FEditor, Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE, 0));
-  const TPlace anchor = PlaceOf(FEditor, Send(FEditor, Sci::SCI_GETANCHOR),
-                                Send(FEditor, Sci::SCI_GETSELECTIONNANCHORVIRTUALSPACE, 0));
+  const bool single = FEngine.SinglePlainSelection();
+  const TPlace caret = PlaceOf(FEngine, FEngine.Caret(), FEngine.CaretVirtualSpace());
+  const TPlace anchor = PlaceOf(FEngine, FEngine.Anchor(), FEngine.AnchorVirtualSpace());
   bool moved = false;
-  for (long line = Send(FEditor, Sci::SCI_MARKERNEXT, 0, kChangedMask); line >= 0;
-       line = Send(FEditor, Sci::SCI_MARKERNEXT, static_cast<unsigned long>(line + 1), kChangedMask)) {
+  for (long line = FEngine.NextMarker(0, kChangedMask); line >= 0;
+       line = FEngine.NextMarker(line + 1, kChangedMask)) {
     if (TrimLine(line) && (line == caret.Line || line == anchor.Line))
       moved = true;
   }
-  Send(FEditor, Sci::SCI_MARKERDELETEALL, kChangedMarker);
+  FEngine.DeleteMarkerEverywhere(kChangedMarker);
   if (single && moved) {
     const bool pastEnd = FEditor.Options().Contains(eoScrollPastEol);
-    const auto [caretAt, caretBeyond] = PositionOf(FEditor, caret);
-    const auto [anchorAt, anchorBeyond] = PositionOf(FEditor, anchor);
-    Send(FEditor, Sci::SCI_SETSELECTIONNCARET, 0, caretAt);
-    Send(FEditor, Sci::SCI_SETSELECTIONNANCHOR, 0, anchorAt);
-    Send(FEditor, Sci::SCI_SETSELECTIONNCARETVIRTUALSPACE, 0, pastEnd ? caretBeyond : 0);
-    Send(FEditor, Sci::SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0, pastEnd ? anchorBeyond : 0);
+    const auto [caretAt, caretBeyond] = PositionOf(FEngine, caret);
+    const auto [anchorAt, anchorBeyond] = PositionOf(FEngine, anchor);
+    FEngine.SetMainCaret(caretAt);
+    FEngine.SetMainAnchor(anchorAt);
+    FEngine.SetCaretVirtualSpace(pastEnd ? caretBeyond : 0);
+    FEngine.SetAnchorVirtualSpace(pastEnd ? anchorBeyond : 0);
   }
   FTrimming = false;
 }
 
 bool TSynEditTrailingBlanks::TrimLine(long line) {
-  const long start = Send(FEditor, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-  const long end = Send(FEditor, Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+  const long start = FEngine.LineStart(line);
+  const long end = FEngine.LineEnd(line);
   long blanks = end;
-  while (blanks > start && IsBlank(Send(FEditor, Sci::SCI_GETCHARAT, static_cast<unsigned long>(blanks - 1))))
+  while (blanks > start && IsBlank(FEngine.CharAt(blanks - 1)))
     --blanks;
   if (blanks == end)
     return false;
   if (end - blanks > kCoalescedRun) {
-    Send(FEditor, Sci::SCI_DELETERANGE, static_cast<unsigned long>(blanks), end - blanks);
+    FEngine.Delete(blanks, end - blanks);
     return true;
   }
   for (long position = end - 1; position >= blanks; --position)
-    Send(FEditor, Sci::SCI_DELETERANGE, static_cast<unsigned long>(position), 1);
+    FEngine.Delete(position, 1);
   return true;
 }
 
 bool TSynEditTrailingBlanks::AnyBetween(long first, long last) const {
   for (long line = first; line <= last; ++line) {
-    const long start = Send(FEditor, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    const long end = Send(FEditor, Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
-    if (end > start && IsBlank(Send(FEditor, Sci::SCI_GETCHARAT, static_cast<unsigned long>(end - 1))))
+    const long start = FEngine.LineStart(line);
+    const long end = FEngine.LineEnd(line);
+    if (end > start && IsBlank(FEngine.CharAt(end - 1)))
       return true;
   }
   return false;
 }
 
 bool TSynEditTrailingBlanks::MoveOverTypedBlanks(long count) {
-  if (!Active() || !FEditor.Options().Contains(eoScrollPastEol) || FEditor.isReadOnly())
+  if (!Active() || !FEditor.Options().Contains(eoScrollPastEol) || FEngine.ReadOnly())
     return false;
-  if (Send(FEditor, Sci::SCI_GETSELECTIONS) != 1 || Send(FEditor, Sci::SCI_GETSELECTIONEMPTY) == 0)
+  if (!FEngine.SingleSelection() || !FEngine.SelectionEmpty())
     return false;
-  const long caret = Send(FEditor, Sci::SCI_GETCURRENTPOS);
-  const long line = Send(FEditor, Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
-  if (caret != Send(FEditor, Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)))
+  const long caret = FEngine.Caret();
+  const long line = FEngine.LineOf(caret);
+  if (caret != FEngine.LineEnd(line))
     return false;
-  const long beyond = Send(FEditor, Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE, 0) + count;
-  Send(FEditor, Sci::SCI_SETSELECTIONNCARETVIRTUALSPACE, 0, beyond);
-  Send(FEditor, Sci::SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0, beyond);
-  Send(FEditor, Sci::SCI_CHOOSECARETX);
-  Send(FEditor, Sci::SCI_SCROLLCARET);
+  const long beyond = FEngine.CaretVirtualSpace() + count;
+  FEngine.SetCaretVirtualSpace(beyond);
+  FEngine.SetAnchorVirtualSpace(beyond);
+  FEngine.ChooseCaretX();
+  FEngine.ScrollCaret();
   return true;
 }

@@ -3,10 +3,11 @@
 #pragma once
 
 class TSynEdit;
+class TSynEditEngine;
 
 class TSynEditTrailingBlanks {
 public:
-  explicit TSynEditTrailingBlanks(TSynEdit& editor);
+  TSynEditTrailingBlanks(const TSynEdit& editor, TSynEditEngine& engine);
 
   // The engine is about to insert or delete `length` characters at `position`; `undoing` for the changes of
   // Undo and Redo, which put back what was there and change no line anew.
@@ -26,7 +27,8 @@ private:
   bool TrimLine(long line);
   bool Active() const;
 
-  TSynEdit& FEditor;
+  const TSynEdit& FEditor;
+  TSynEditEngine& FEngine;
   // The last insertion, whose lines are known only once it is made: it is noted at the next change or trim.
   long FInsertStart = -1;
   long FInsertLength = 0;

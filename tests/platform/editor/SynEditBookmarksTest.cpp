@@ -5,8 +5,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using Sci = QsciScintillaBase;
-
 namespace {
 
 // A key of the digit row as a layout reports it: the character it gives and its X11 key code.
@@ -34,7 +32,9 @@ const TDigitKeyCase kDigitKeyCases[] = {
 };
 
 // CTest lists a case by its name rather than by the bytes of its pointers.
-void PrintTo(const TDigitKeyCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TDigitKeyCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class BookmarkDigitKey : public testing::TestWithParam<TDigitKeyCase> {};
 
@@ -54,8 +54,8 @@ protected:
     QKeyEvent press(QEvent::KeyPress, key.key, key.modifiers, key.keyCode, 0, 0, QString::fromUtf8(key.text));
     QCoreApplication::sendEvent(&FEditor, &press);
   }
-  void CaretTo(long byte) { FEditor.SendScintilla(Sci::SCI_GOTOPOS, FEditor.EditorPosition(byte)); }
-  long Caret() const { return FEditor.BytePosition(FEditor.SendScintilla(Sci::SCI_GETCURRENTPOS)); }
+  void CaretTo(long byte) { FEditor.SetCaret(byte); }
+  long Caret() const { return FEditor.Caret(); }
 
   TSynEdit FEditor;
   TSynEditBookmarks& FBookmarks = FEditor.Bookmarks();
@@ -76,8 +76,8 @@ TEST_F(SynEditBookmarks, SetTwiceOnOneLineRemovesAndOnAnotherLineMoves) {
   CaretTo(13);
   Press(FUsSet3);
   EXPECT_EQ(FBookmarks.Line(3), 2) << "on another line it moves";
-  EXPECT_EQ(FEditor.markersAtLine(1), 0u);
-  EXPECT_EQ(FEditor.markersAtLine(2), 1u << 3);
+  EXPECT_EQ(FEditor.MarkersAt(1), 0u);
+  EXPECT_EQ(FEditor.MarkersAt(2), 1u << 3);
   EXPECT_EQ(FEditor.TextBytes(), text) << "the keys insert nothing";
 }
 
@@ -85,11 +85,10 @@ TEST_F(SynEditBookmarks, GoToPutsTheCaretWhereItWasSetOnEitherLayout) {
   CaretTo(10); // after the euro sign on line 1
   Press(FGermanSet7);
   EXPECT_EQ(FBookmarks.Line(7), 1);
-  FEditor.SendScintilla(Sci::SCI_SETSEL, 0L, 3L);
+  FEditor.SetSelection(0L, 3L);
   Press(FGermanGo7);
   EXPECT_EQ(Caret(), 10);
-  EXPECT_EQ(FEditor.SendScintilla(Sci::SCI_GETANCHOR), FEditor.SendScintilla(Sci::SCI_GETCURRENTPOS))
-      << "selection cleared";
+  EXPECT_EQ(FEditor.Anchor(), FEditor.Caret()) << "selection cleared";
 
   CaretTo(1);
   QTest::keyClick(&FEditor, Qt::Key_Right); // Up and Down now keep to the third column
@@ -105,7 +104,7 @@ TEST_F(SynEditBookmarks, GoToPutsTheCaretWhereItWasSetOnEitherLayout) {
 TEST_F(SynEditBookmarks, FollowTheirLinesAndGoAwayWithTheText) {
   CaretTo(15); // "th|ree"
   Press(FUsSet3);
-  FEditor.SendScintilla(Sci::SCI_GOTOPOS, 0L);
+  FEditor.SetCaret(0L);
   FEditor.ReplaceSelection("new\r\n");
   EXPECT_EQ(FBookmarks.Line(3), 3) << "a line put in above moves it down";
   CaretTo(0);

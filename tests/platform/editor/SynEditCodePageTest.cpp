@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-using Sci = QsciScintillaBase;
 
 namespace {
 
@@ -30,11 +29,7 @@ protected:
     FEditor.Lines().LoadFromFile(FFile.string());
   }
   // The text a user sees on screen.
-  QString Shown() const {
-    const long length = FEditor.SendScintilla(Sci::SCI_GETLENGTH);
-    return QString::fromUtf8(
-        reinterpret_cast<const char*>(FEditor.SendScintilla(Sci::SCI_GETRANGEPOINTER, 0UL, length)), length);
-  }
+  QString Shown() const { return FEditor.ShownTextForTest(); }
 
   fs::path FFile = fs::temp_directory_path() / ("korvex-codepage-" + std::to_string(::getpid()) + ".ini");
   TSynEdit FEditor;
@@ -66,7 +61,7 @@ TEST_F(SynEditCodePage, FileOfEveryByteShowsItsCharactersAndSavesTheSameBytes) {
 
 TEST_F(SynEditCodePage, TypedCharactersEnterAsCodePageBytes) {
   Load("k=");
-  FEditor.SendScintilla(Sci::SCI_DOCUMENTEND);
+  FEditor.ProcessCommand({TSynEditorCommand::EditorBottom});
   // One key event per character, as a keyboard sends them; the emoji is one event of two UTF-16 units.
   for (const char* typed : {"€", "“", "é", "😀", "Ω", "”"}) {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8(typed));
@@ -74,7 +69,7 @@ TEST_F(SynEditCodePage, TypedCharactersEnterAsCodePageBytes) {
   }
   EXPECT_EQ(FEditor.TextBytes(), "k=\x80\x93\xE9??\x94");
   EXPECT_EQ(Shown(), QString::fromUtf8("k=€“é??”"));
-  EXPECT_EQ(FEditor.BytePosition(FEditor.SendScintilla(Sci::SCI_GETCURRENTPOS)), 8) << "caret after the text";
+  EXPECT_EQ(FEditor.Caret(), 8) << "caret after the text";
 
   FEditor.Lines().SaveToFile(FFile.string());
   EXPECT_EQ(FileContent(FFile), "k=\x80\x93\xE9??\x94");
@@ -83,30 +78,30 @@ TEST_F(SynEditCodePage, TypedCharactersEnterAsCodePageBytes) {
 TEST_F(SynEditCodePage, PastedAndDroppedTextEntersAsCodePageBytes) {
   Load("[a]\r\n");
   QApplication::clipboard()->setText(QString::fromUtf8("x😀€\u0080y"));
-  FEditor.paste();
+  FEditor.ProcessCommand({TSynEditorCommand::Paste});
   EXPECT_EQ(FEditor.TextBytes(), "x?\x80?y[a]\r\n");
-  EXPECT_EQ(FEditor.BytePosition(FEditor.SendScintilla(Sci::SCI_GETCURRENTPOS)), 5);
+  EXPECT_EQ(FEditor.Caret(), 5);
 
   QMimeData data;
   data.setText(QString::fromUtf8("é→"));
   const QPointF point(2, 2);
   QDragEnterEvent enter(point.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(FEditor.viewport(), &enter);
+  QCoreApplication::sendEvent(FEditor.Viewport(), &enter);
   QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(FEditor.viewport(), &drop);
+  QCoreApplication::sendEvent(FEditor.Viewport(), &drop);
   EXPECT_EQ(FEditor.TextBytes(), "\xE9?x?\x80?y[a]\r\n");
 }
 
 TEST_F(SynEditCodePage, CopyAndCutPutTheCharactersOnTheClipboard) {
   Load("\x80 \x93q\x94 \xE9\x81");
-  FEditor.selectAll();
-  FEditor.copy();
+  FEditor.ProcessCommand({TSynEditorCommand::SelectAll});
+  FEditor.ProcessCommand({TSynEditorCommand::Copy});
   EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("€ “q” é\u0081"));
-  FEditor.SendScintilla(Sci::SCI_SETSEL, FEditor.EditorPosition(2), FEditor.EditorPosition(5));
-  FEditor.cut();
+  FEditor.SetSelection(2, 5);
+  FEditor.ProcessCommand({TSynEditorCommand::Cut});
   EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("“q”"));
   EXPECT_EQ(FEditor.TextBytes(), "\x80  \xE9\x81");
-  FEditor.undo();
+  FEditor.Undo();
   EXPECT_EQ(FEditor.TextBytes(), "\x80 \x93q\x94 \xE9\x81");
 }
 
@@ -114,9 +109,9 @@ TEST_F(SynEditCodePage, BytePositionsAndEditorPositionsMeetAtEveryCharacter) {
   Load("a\x80\r\n\x93\xE9z\r\n\r\nend");
   const std::string_view bytes = FEditor.TextBytes();
   for (long byte = 0; byte <= static_cast<long>(bytes.size()); ++byte) {
-    const long position = FEditor.EditorPosition(byte);
-    EXPECT_EQ(FEditor.BytePosition(position), byte);
-    EXPECT_EQ(Utf8ToAnsi(Shown().toUtf8().left(position).toStdString()), bytes.substr(0, byte));
+    FEditor.SetSelection(0, byte);
+    EXPECT_EQ(FEditor.Caret(), byte);
+    EXPECT_EQ(FEditor.SelectedTextForTest(), bytes.substr(0, byte)) << "the same characters on screen";
   }
   EXPECT_EQ(FEditor.TextRange(4, 3), "\x93\xE9z");
   EXPECT_EQ(FEditor.TextRange(11, 10), "end");
@@ -124,12 +119,15 @@ TEST_F(SynEditCodePage, BytePositionsAndEditorPositionsMeetAtEveryCharacter) {
 
 TEST_F(SynEditCodePage, AsciiFileStaysAsItIsUntil8BitTextArrives) {
   Load("k=v\r\n");
-  EXPECT_EQ(FEditor.EditorPosition(3), 3);
-  FEditor.SendScintilla(Sci::SCI_GOTOPOS, 2L);
+  FEditor.SetSelection(0, 3);
+  EXPECT_EQ(FEditor.SelectedTextForTest(), "k=v");
+  FEditor.SetCaret(2L);
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QString::fromUtf8("é"));
   QCoreApplication::sendEvent(&FEditor, &press);
   EXPECT_EQ(FEditor.TextBytes(), "k=\xE9v\r\n");
-  EXPECT_EQ(FEditor.EditorPosition(4), 5);
+  FEditor.SetSelection(0, 4);
+  EXPECT_EQ(FEditor.SelectedTextForTest(), "k=\xE9v")
+      << "byte 4 after the character that takes two in the engine";
   EXPECT_EQ(FEditor.Lines().Line(0), "k=\xE9v");
   FEditor.ClearAll();
   EXPECT_EQ(FEditor.TextBytes(), "");

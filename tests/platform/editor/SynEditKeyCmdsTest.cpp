@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-using Sci = QsciScintillaBase;
-
 namespace {
 
 struct TKey {
@@ -136,19 +134,16 @@ TEST_P(SynEditKeystroke, DoesWhatTheTableSays) {
   }
   const long caretAfterAnchorRemoval = anchorMark != std::string::npos && anchor < caret ? caret - 1 : caret;
   editor.ReplaceSelection(text);
-  editor.SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
-  editor.SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(anchor), caretAfterAnchorRemoval);
-  editor.SendScintilla(Sci::SCI_CHOOSECARETX);
+  editor.EmptyUndoForTest();
+  editor.SetSelection(anchor, caretAfterAnchorRemoval);
 
   for (const TKey& key : c.keys)
     QTest::keyClick(&editor, key.Key, key.Modifiers);
 
-  const bool rectangular = editor.SendScintilla(Sci::SCI_SELECTIONISRECTANGLE) != 0;
+  const bool rectangular = editor.RectangularForTest();
   EXPECT_EQ(rectangular, c.rectangular);
-  const long caretAfter = rectangular ? editor.SendScintilla(Sci::SCI_GETRECTANGULARSELECTIONCARET)
-                                      : editor.SendScintilla(Sci::SCI_GETCURRENTPOS);
-  const long anchorAfter = rectangular ? editor.SendScintilla(Sci::SCI_GETRECTANGULARSELECTIONANCHOR)
-                                       : editor.SendScintilla(Sci::SCI_GETANCHOR);
+  const long caretAfter = rectangular ? editor.RectangularCaretForTest() : editor.Caret();
+  const long anchorAfter = rectangular ? editor.RectangularAnchorForTest() : editor.Anchor();
   EXPECT_EQ(Marked(editor, caretAfter, anchorAfter), c.after);
 }
 
@@ -166,15 +161,16 @@ TEST(SynEditKeystrokes, AKeyAddedTakesThePlaceOfItsBinding) {
   keystrokes.Remove(TSynEditorCommand::DeleteLine);
   EXPECT_EQ(keystrokes.Find(Qt::Key_T, Qt::ControlModifier), std::nullopt);
   EXPECT_EQ(keystrokes.Find(Qt::Key_Y, Qt::ControlModifier), std::nullopt) << "every key of the command goes";
-  EXPECT_EQ(keystrokes.Find(Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier), TSynEditorCommand::DeleteEol);
+  EXPECT_EQ(keystrokes.Find(Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier),
+            TSynEditorCommand::DeleteEol);
 }
 
 // A command made of several edits, given by its key while the key event is being handled, is undone at once.
 TEST(SynEditKeystrokes, BlockIndentIsOneUndoStep) {
   TSynEdit editor;
   editor.ReplaceSelection("a\nb\nc");
-  editor.SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
-  editor.SendScintilla(Sci::SCI_SETSEL, 0UL, -1L);
+  editor.EmptyUndoForTest();
+  editor.SetSelection(0, editor.TextLength());
   QTest::keyClick(&editor, Qt::Key_I, kCtrlShift);
   ASSERT_EQ(editor.TextBytes(), "  a\n  b\n  c");
   QTest::keyClick(&editor, Qt::Key_Z, kCtrl);

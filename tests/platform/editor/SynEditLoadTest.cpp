@@ -115,10 +115,10 @@ TEST_F(SynEditLoad, CancelledLoadLeavesTheDocumentAsItWas) {
     EXPECT_EQ(progress.Steps, cancelAt);
     EXPECT_EQ(FEditor.TextBytes(), text);
     EXPECT_EQ(FEditor.Lines().LineBreak(), TLineBreak::CrLf);
-    EXPECT_TRUE(FEditor.isModified());
-    EXPECT_TRUE(FEditor.isUndoAvailable());
+    EXPECT_TRUE(FEditor.Modified());
+    EXPECT_TRUE(FEditor.CanUndo());
   }
-  FEditor.undo();
+  FEditor.Undo();
   EXPECT_EQ(FEditor.TextBytes(), "a\r\nb") << "the typed key is still the last undo step";
 }
 
@@ -128,7 +128,8 @@ TEST_F(SynEditLoad, CancelledSaveLeavesTheFileAsItWas) {
   TCancellingProgress progress(2);
   EXPECT_FALSE(FEditor.Lines().SaveToFile(path, &progress));
   EXPECT_EQ(FileContent(path), "old");
-  EXPECT_EQ(std::distance(fs::directory_iterator(FFolder), fs::directory_iterator()), 2) << "no file left beside";
+  EXPECT_EQ(std::distance(fs::directory_iterator(FFolder), fs::directory_iterator()), 2)
+      << "no file left beside";
 }
 
 TEST_F(SynEditLoad, TypingAfterABigLoadKeepsTheText) {
@@ -136,7 +137,7 @@ TEST_F(SynEditLoad, TypingAfterABigLoadKeepsTheText) {
   const std::string file = ManyLines({"\n"}, 3 << 20);
   FEditor.Lines().LoadFromFile(MakeFile("big.ini", file));
   QTest::keyClicks(&FEditor, "ab");
-  FEditor.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+  FEditor.ProcessCommand({TSynEditorCommand::EditorBottom});
   QTest::keyClicks(&FEditor, "z");
   EXPECT_TRUE(FEditor.TextBytes() == "ab" + file + "z");
 }

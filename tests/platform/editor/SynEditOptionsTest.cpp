@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-using Sci = QsciScintillaBase;
-
 namespace {
 
 constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
@@ -138,21 +136,17 @@ void SetMarked(TSynEdit& editor, std::string text) {
       --caret;
   }
   editor.ReplaceSelection(text);
-  editor.SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
-  editor.SendScintilla(Sci::SCI_SETSEL,
-                       static_cast<unsigned long>(editor.EditorPosition(static_cast<long>(anchor))),
-                       editor.EditorPosition(static_cast<long>(caret)));
-  editor.SendScintilla(Sci::SCI_SETSELECTIONNCARETVIRTUALSPACE, 0UL, beyond);
-  editor.SendScintilla(Sci::SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0UL, beyond);
-  editor.SendScintilla(Sci::SCI_CHOOSECARETX);
+  editor.EmptyUndoForTest();
+  editor.SetSelection(static_cast<long>(anchor), static_cast<long>(caret));
+  editor.PlaceBeyondLineEnd(beyond);
 }
 
 // The code-page text with the marks of the caret, its columns beyond the line end and the anchor.
 std::string Marked(TSynEdit& editor) {
   std::string text(editor.TextBytes());
-  const long caret = editor.BytePosition(editor.SendScintilla(Sci::SCI_GETCURRENTPOS));
-  const long anchor = editor.BytePosition(editor.SendScintilla(Sci::SCI_GETANCHOR));
-  const long beyond = editor.SendScintilla(Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL);
+  const long caret = editor.Caret();
+  const long anchor = editor.Anchor();
+  const long beyond = editor.CaretBeyondLineEnd();
   if (anchor > caret)
     text.insert(static_cast<size_t>(anchor), "^");
   text.insert(static_cast<size_t>(caret), std::string(static_cast<size_t>(beyond), '~') + "|");
@@ -202,24 +196,19 @@ protected:
     FEditor.ReplaceSelection("abcd\r\nefgh\r\nijkl");
   }
 
-  QPoint PointOf(long position) {
-    const auto at = static_cast<unsigned long>(position);
-    return {static_cast<int>(FEditor.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, position)),
-            static_cast<int>(FEditor.SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, position)) +
-                static_cast<int>(FEditor.SendScintilla(Sci::SCI_TEXTHEIGHT, at)) / 2};
-  }
+  QPoint PointOf(long position) { return FEditor.PointOf(position); }
   void Send(QEvent::Type type, long position, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     const QPointF point = PointOf(position);
-    QMouseEvent event(type, point, FEditor.viewport()->mapToGlobal(point), Qt::LeftButton, buttons,
+    QMouseEvent event(type, point, FEditor.Viewport()->mapToGlobal(point), Qt::LeftButton, buttons,
                       modifiers);
-    QCoreApplication::sendEvent(FEditor.viewport(), &event);
+    QCoreApplication::sendEvent(FEditor.Viewport(), &event);
   }
   void Drag(long from, long to, Qt::KeyboardModifiers modifiers) {
     Send(QEvent::MouseButtonPress, from, Qt::LeftButton, modifiers);
     Send(QEvent::MouseMove, to, Qt::LeftButton, modifiers);
     Send(QEvent::MouseButtonRelease, to, Qt::NoButton, modifiers);
   }
-  bool Rectangular() { return FEditor.SendScintilla(Sci::SCI_SELECTIONISRECTANGLE) != 0; }
+  bool Rectangular() { return FEditor.RectangularForTest(); }
 
   TSynEdit FEditor;
 };
@@ -227,12 +216,12 @@ protected:
 TEST_F(SynEditMouse, AltDragSelectsAColumn) {
   Drag(1, 9, Qt::AltModifier); // from "a|bcd" to "efg|h"
   EXPECT_TRUE(Rectangular());
-  EXPECT_EQ(FEditor.selectedText(), "bc\r\nfg\r\n");
+  EXPECT_EQ(FEditor.SelectedTextForTest(), "bc\r\nfg\r\n");
 
   FEditor.SetOptions(TSynEditorOptions(kDefaultEditorOptions).Exclude(eoAltSetsColumnMode));
   Drag(1, 9, Qt::AltModifier);
   EXPECT_FALSE(Rectangular());
-  EXPECT_EQ(FEditor.selectedText(), "bcd\r\nefg");
+  EXPECT_EQ(FEditor.SelectedBytes(), "bcd\r\nefg");
 
   Drag(1, 9, Qt::NoModifier);
   EXPECT_FALSE(Rectangular());
@@ -242,11 +231,11 @@ TEST_F(SynEditMouse, AltDragSelectsAColumn) {
 TEST_F(SynEditMouse, PressInsideTheSelectionStartsADragOnlyWithDragAndDropEditing) {
   for (const bool dragDrop : {true, false}) {
     FEditor.SetOptions(TSynEditorOptions(kDefaultEditorOptions).Set(eoDragDropEditing, dragDrop));
-    FEditor.SendScintilla(Sci::SCI_SETSEL, 0UL, 4L);
+    FEditor.SetSelection(0UL, 4L);
     Send(QEvent::MouseButtonPress, 2, Qt::LeftButton, Qt::NoModifier);
     EXPECT_EQ(FEditor.SelAvail(), dragDrop);
     Send(QEvent::MouseButtonRelease, 2, Qt::NoButton, Qt::NoModifier);
-    EXPECT_EQ(FEditor.SendScintilla(Sci::SCI_GETCURRENTPOS), 2) << "a click without a drag places the caret";
+    EXPECT_EQ(FEditor.Caret(), 2) << "a click without a drag places the caret";
     EXPECT_EQ(FEditor.TextBytes(), "abcd\r\nefgh\r\nijkl");
   }
 }
@@ -258,14 +247,14 @@ TEST(SynEditScrollHint, NamesTheTopLineWhileTheScrollBoxIsDragged) {
     editor.show();
     editor.SetOptions(TSynEditorOptions(kDefaultEditorOptions).Set(eoShowScrollHint, hint));
     editor.ReplaceSelection(std::string(200, '\n'));
-    QScrollBar* bar = editor.verticalScrollBar();
+    QScrollBar* bar = editor.VerticalScrollBarForTest();
     bar->setSliderDown(true);
     bar->setSliderPosition(41);
     EXPECT_EQ(QToolTip::isVisible(), hint);
     if (hint) {
       EXPECT_EQ(QToolTip::text(), TSynEditScrollHint::Text(42));
     }
-    EXPECT_EQ(editor.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE), 41);
+    EXPECT_EQ(editor.TopLine(), 41);
     bar->setSliderDown(false);
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); })) << "the hint goes with the release";
   }
@@ -275,7 +264,7 @@ TEST(SynEditDropFiles, FilesDroppedWithoutTheOptionAreNotReported) {
   TSynEdit editor;
   editor.SetOptions(TSynEditorOptions(kDefaultEditorOptions).Exclude(eoDropFiles));
   QSignalSpy drops(&editor, &TSynEdit::OnDropFiles);
-  DropUrls(editor.viewport(), {QUrl::fromLocalFile("/tmp/a.ini")});
+  DropUrls(editor.Viewport(), {QUrl::fromLocalFile("/tmp/a.ini")});
   EXPECT_EQ(drops.count(), 0);
 }
 
@@ -283,13 +272,13 @@ TEST(SynEditCaret, LineInInsertModeAndBlockInOverwriteMode) {
   TSynEdit editor;
   editor.ReplaceSelection("ab");
   EXPECT_TRUE(editor.InsertMode());
-  EXPECT_EQ(editor.SendScintilla(Sci::SCI_GETCARETSTYLE), Sci::CARETSTYLE_LINE);
+  EXPECT_FALSE(editor.BlockCaret());
   QTest::keyClick(&editor, Qt::Key_Insert);
   EXPECT_FALSE(editor.InsertMode());
-  EXPECT_EQ(editor.SendScintilla(Sci::SCI_GETCARETSTYLE), Sci::CARETSTYLE_BLOCK);
+  EXPECT_TRUE(editor.BlockCaret());
   QTest::keyClick(&editor, Qt::Key_Insert);
   EXPECT_TRUE(editor.InsertMode());
-  EXPECT_EQ(editor.SendScintilla(Sci::SCI_GETCARETSTYLE), Sci::CARETSTYLE_LINE);
+  EXPECT_FALSE(editor.BlockCaret());
 }
 
 // Counts the paints of a widget.
@@ -314,22 +303,22 @@ TEST(SynEditScrollWidth, ViewFollowsTheCaretAlongAnyLineAndComesToRest) {
   editor.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
   // No blinking caret: every paint counted is one the view asked for itself.
-  editor.SendScintilla(Sci::SCI_SETCARETPERIOD, 0L);
-  const long columnWidth = editor.SendScintilla(Sci::SCI_TEXTWIDTH, Sci::STYLE_DEFAULT, "X");
-  EXPECT_EQ(editor.SendScintilla(Sci::SCI_GETSCROLLWIDTH), TSynEdit::kMaxScrollWidth * columnWidth);
+  editor.StopCaretBlinkingForTest();
+  const long columnWidth = editor.ColumnWidthForTest();
+  EXPECT_EQ(editor.ScrollWidthForTest(), TSynEdit::kMaxScrollWidth * columnWidth);
   TPaintCounter paints;
-  editor.viewport()->installEventFilter(&paints);
+  editor.Viewport()->installEventFilter(&paints);
   const auto caretShown = [&] {
-    const long caret = editor.SendScintilla(Sci::SCI_GETCURRENTPOS);
-    const long x = editor.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, caret);
-    return x >= editor.GutterWidth() && x < editor.viewport()->width();
+    const long caret = editor.Caret();
+    const long x = editor.PointOf(caret).x();
+    return x >= editor.GutterWidth() && x < editor.Viewport()->width();
   };
   for (const size_t length : {size_t(2), size_t(1500), size_t(5000), size_t(3) << 20}) {
     editor.ClearAll();
     editor.ReplaceSelection(std::string(length, 'x'));
     for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_End}) {
       QTest::keyClick(&editor, key);
-      editor.viewport()->repaint();
+      editor.Viewport()->repaint();
       QCoreApplication::processEvents();
       EXPECT_TRUE(caretShown()) << length << " characters, key " << key;
       const int painted = paints.Count;
@@ -338,11 +327,11 @@ TEST(SynEditScrollWidth, ViewFollowsTheCaretAlongAnyLineAndComesToRest) {
       EXPECT_EQ(paints.Count, painted) << length << " characters: the view keeps repainting itself";
     }
   }
-  const QScrollBar* bar = editor.horizontalScrollBar();
+  const QScrollBar* bar = editor.HorizontalScrollBarForTest();
   EXPECT_GT(bar->maximum() + bar->pageStep(), TSynEdit::kMaxScrollWidth * columnWidth)
       << "grown with the caret's furthest place";
   editor.ClearAll();
-  EXPECT_EQ(editor.SendScintilla(Sci::SCI_GETSCROLLWIDTH), TSynEdit::kMaxScrollWidth * columnWidth)
+  EXPECT_EQ(editor.ScrollWidthForTest(), TSynEdit::kMaxScrollWidth * columnWidth)
       << "a fresh text starts again";
 }
 

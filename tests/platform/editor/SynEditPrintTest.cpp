@@ -94,7 +94,7 @@ TEST_F(SynEditPrint, AssignEditorCopiesTheEditorWithTabsExpanded) {
     EXPECT_EQ(FPrint.Lines(), lines) << text;
   }
   EXPECT_EQ(FPrint.Highlighter(), &FHighlighter);
-  EXPECT_EQ(FPrint.Font(), FEditor.font());
+  EXPECT_EQ(FPrint.Font(), FEditor.Font());
   EXPECT_EQ(FPrint.TabWidth(), 8);
 }
 
@@ -156,14 +156,14 @@ TEST_F(SynEditPrint, BytesPrintAsTheirWindows1252Characters) {
 
 TEST_F(SynEditPrint, PrintsItsCopyNotTheEditorsTextOfLater) {
   Load("before=1\n");
-  FEditor.setSelection(0, 0, 0, 3);
+  FEditor.SetSelection(0, 3);
   FPrint.AssignEditor(FEditor);
   Load("after=2\n");
   FPrint.PrintAll();
   EXPECT_THAT(PdfWordTexts(PdfPath()), ElementsAre("before=1"));
 
   Load("[all]\nof=it\n");
-  FEditor.setSelection(1, 0, 1, 2);
+  FEditor.SetSelection(FEditor.LineStart(1), FEditor.LineStart(1) + 2);
   FPrint.AssignEditor(FEditor);
   FPrint.PrintAll();
   EXPECT_THAT(PdfWordTexts(PdfPath()), ElementsAre("[all]", "of=it")) << "the selection limits nothing";

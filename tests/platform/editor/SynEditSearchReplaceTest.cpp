@@ -13,8 +13,6 @@
 
 namespace {
 
-using Sci = QsciScintillaBase;
-
 // In a marked text '^' is the caret and '{' the other end of the selection, when there is one.
 constexpr char kCaretMark = '^';
 constexpr char kAnchorMark = '{';
@@ -37,16 +35,14 @@ void SetMarkedText(TSynEdit& editor, std::string_view marked) {
   editor.SetOptions(TSynEditorOptions(options).Exclude(eoTrimTrailingSpaces));
   editor.ReplaceSelection(text);
   editor.SetOptions(options);
-  editor.SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
-  editor.SendScintilla(Sci::SCI_SETSEL, editor.EditorPosition(anchor < 0 ? caret : anchor),
-                       editor.EditorPosition(caret));
+  editor.EmptyUndoForTest();
+  editor.SetSelection(anchor < 0 ? caret : anchor, caret);
 }
 
 std::string MarkedText(const TSynEdit& editor) {
   std::string text(editor.TextBytes());
-  const auto caret =
-      static_cast<std::size_t>(editor.BytePosition(editor.SendScintilla(Sci::SCI_GETCURRENTPOS)));
-  const auto anchor = static_cast<std::size_t>(editor.BytePosition(editor.SendScintilla(Sci::SCI_GETANCHOR)));
+  const auto caret = static_cast<std::size_t>(editor.Caret());
+  const auto anchor = static_cast<std::size_t>(editor.Anchor());
   // Inserting at the later place first keeps the earlier one where it is.
   if (anchor > caret)
     text.insert(anchor, 1, kAnchorMark);
@@ -149,14 +145,14 @@ TEST(SynEditFindAndReplaceEdits, ReplaceAllIsOneUndoStepAndOneChange) {
   EXPECT_EQ(FindAndReplace(editor, engine, "k", "key", {soReplaceAll}), 3);
   EXPECT_EQ(changes.count(), 1);
   EXPECT_EQ(editor.TextBytes(), "key=1\nkey=2\nx\nkey=3");
-  editor.undo();
+  editor.Undo();
   EXPECT_EQ(editor.TextBytes(), "k=1\nk=2\nx\nk=3");
-  EXPECT_FALSE(editor.isUndoAvailable());
+  EXPECT_FALSE(editor.CanUndo());
 
-  editor.SendScintilla(Sci::SCI_GOTOPOS, 0L);
+  editor.SetCaret(0L);
   EXPECT_EQ(FindAndReplace(editor, engine, "x", "yy", {soReplace}), 1);
   EXPECT_EQ(changes.count(), 3) << "the undo, then the replacement";
-  editor.undo();
+  editor.Undo();
   EXPECT_EQ(editor.TextBytes(), "k=1\nk=2\nx\nk=3");
 }
 
@@ -196,7 +192,7 @@ TEST(SynEditFindAndReplaceEdits, ReplaceAllReportsByStretchesAndCancelledChanges
     EXPECT_EQ(cancelling.Steps.size(), 1u);
     EXPECT_EQ(MarkedText(editor), marked);
     EXPECT_EQ(changes.count(), 0);
-    EXPECT_FALSE(editor.isUndoAvailable());
+    EXPECT_FALSE(editor.CanUndo());
 
     TCountingProgress watching(SIZE_MAX);
     EXPECT_EQ(FindAndReplace(editor, engine, "k", "key", options, &watching),
@@ -220,9 +216,9 @@ protected:
     text += std::string(400, '-') + "far" + '\n';
     SetMarkedText(FEditor, "^" + text);
   }
-  long FirstShown() const { return FEditor.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE); }
-  long Shown() const { return FEditor.SendScintilla(Sci::SCI_LINESONSCREEN); }
-  long XOffset() const { return FEditor.SendScintilla(Sci::SCI_GETXOFFSET); }
+  long FirstShown() const { return FEditor.TopLine(); }
+  long Shown() const { return FEditor.LinesShown(); }
+  long XOffset() const { return FEditor.HorizontalScroll(); }
 
   TSynEdit FEditor;
   TSynEditSearch FEngine;
@@ -238,8 +234,7 @@ TEST_F(SynEditFindAndReplaceView, HitOutOfViewComesToTheMiddle) {
   EXPECT_EQ(FirstShown(), first);
   FindAndReplace(FEditor, FEngine, "nowhere", "", {});
   EXPECT_EQ(FirstShown(), first);
-  EXPECT_EQ(FEditor.SendScintilla(Sci::SCI_LINEFROMPOSITION, FEditor.SendScintilla(Sci::SCI_GETCURRENTPOS)),
-            151);
+  EXPECT_EQ(FEditor.CaretLine(), 151);
 }
 
 TEST_F(SynEditFindAndReplaceView, LineShownFromItsStartUnlessTheCaretWouldBeHidden) {

@@ -15,12 +15,12 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <new>
 #include <stdexcept>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-using Sci = QsciScintillaBase;
 
 namespace {
 
@@ -41,22 +41,22 @@ TEST(SynEdit, ChangeEventFollowsUserEditsOnly) {
   EXPECT_EQ(changes.count(), 0) << "load, save and clear all send nothing";
 
   editor.Lines().LoadFromFile(file.string());
-  EXPECT_FALSE(editor.isUndoAvailable());
-  EXPECT_EQ(editor.SendScintilla(Sci::SCI_GETCURRENTPOS), 0);
+  EXPECT_FALSE(editor.CanUndo());
+  EXPECT_EQ(editor.Caret(), 0);
   QTest::keyClicks(&editor, "xy");
   EXPECT_EQ(changes.count(), 2);
-  editor.undo();
+  editor.Undo();
   EXPECT_EQ(changes.count(), 3) << "undoing the typed run is one change";
-  editor.redo();
+  editor.Redo();
   EXPECT_EQ(changes.count(), 4);
 
   editor.BeginUndoBlock();
-  editor.SendScintilla(Sci::SCI_INSERTTEXT, 0UL, "1");
-  editor.SendScintilla(Sci::SCI_INSERTTEXT, 0UL, "2");
+  editor.InsertDirectlyForTest(0, "1");
+  editor.InsertDirectlyForTest(0, "2");
   editor.EndUndoBlock();
   EXPECT_EQ(changes.count(), 5) << "a block of edits is one change, sent at its end";
 
-  editor.SendScintilla(Sci::SCI_INSERTTEXT, 0UL, "3"); // an edit from outside any event of the editor's
+  editor.InsertDirectlyForTest(0, "3"); // an edit from outside any event of the editor's
   EXPECT_EQ(changes.count(), 5);
   QCoreApplication::processEvents();
   EXPECT_EQ(changes.count(), 6) << "reported once control is back in the event loop";
@@ -84,18 +84,18 @@ TEST(SynEdit, TextEditsReplayToTheTextInCodePageBytes) {
   const std::pair<const char*, std::function<void()>> steps[] = {
       {"typing after an 8-bit character",
        [&] {
-         editor.SendScintilla(Sci::SCI_GOTOPOS, editor.EditorPosition(4));
+         editor.SetCaret(4);
          TypeText(&editor, "s\u00E9");
        }},
       {"deleting a selection over 8-bit characters",
        [&] {
-         editor.SendScintilla(Sci::SCI_SETSEL, editor.EditorPosition(2), editor.EditorPosition(9));
+         editor.SetSelection(2, 9);
          QTest::keyClick(&editor, Qt::Key_Delete);
        }},
       {"replacing a range with 8-bit bytes", [&] { editor.ReplaceRange(0, 1, "\x80\x80"); }},
-      {"undo", [&] { editor.undo(); }},
-      {"undo again", [&] { editor.undo(); }},
-      {"redo", [&] { editor.redo(); }},
+      {"undo", [&] { editor.Undo(); }},
+      {"undo again", [&] { editor.Undo(); }},
+      {"redo", [&] { editor.Redo(); }},
       {"a new line", [&] { QTest::keyClick(&editor, Qt::Key_Return); }},
   };
   for (const auto& [name, step] : steps) {
@@ -113,13 +113,13 @@ TEST(SynEdit, TextEditsReplayToTheTextInCodePageBytes) {
 TEST(SynEdit, ReportsDroppedLocalFilesInOrderAndInsertsNothing) {
   TSynEdit editor;
   QSignalSpy drops(&editor, &TSynEdit::OnDropFiles);
-  DropUrls(editor.viewport(), {QUrl::fromLocalFile("/tmp/b.ini"), QUrl::fromLocalFile("/tmp/a.ini")});
+  DropUrls(editor.Viewport(), {QUrl::fromLocalFile("/tmp/b.ini"), QUrl::fromLocalFile("/tmp/a.ini")});
 
   ASSERT_EQ(drops.count(), 1);
   EXPECT_EQ(drops.at(0).at(2).toStringList(), QStringList({"/tmp/b.ini", "/tmp/a.ini"}));
-  EXPECT_EQ(editor.SendScintilla(Sci::SCI_GETLENGTH), 0);
+  EXPECT_EQ(editor.TextLength(), 0);
 
-  DropUrls(editor.viewport(), {QUrl("https://example.org/a.ini")});
+  DropUrls(editor.Viewport(), {QUrl("https://example.org/a.ini")});
   EXPECT_EQ(drops.count(), 1) << "only local files are documents";
 }
 
@@ -152,7 +152,7 @@ TEST_P(SynEditFailure, LeavesTheTextAsItWasAndTellsTheHandler) {
   std::vector<std::string> errors;
   editor.SetErrorHandler([&](const std::string& message) { errors.push_back(message); });
   SetText(editor, "abc");
-  editor.setSelection(0, 1, 0, 2);
+  editor.SetSelection(1, 2);
   QApplication::clipboard()->setText("clip");
   const bool fail = entry.FailAfterCommand;
   QObject::connect(&editor, &TSynEdit::OnCommand, [&](const TSynCommand&, bool afterProcessing, bool&) {
@@ -167,10 +167,10 @@ TEST_P(SynEditFailure, LeavesTheTextAsItWasAndTellsTheHandler) {
   EXPECT_EQ(errors, std::vector<std::string>{entry.Message});
   PastedTextFault = nullptr;
   QObject::disconnect(&editor, &TSynEdit::OnCommand, nullptr, nullptr);
-  editor.setSelection(0, 1, 0, 2);
+  editor.SetSelection(1, 2);
   editor.ProcessCommand({TSynEditorCommand::Paste});
   EXPECT_EQ(editor.TextBytes(), "aclipc") << "the editor still works";
-  editor.undo();
+  editor.Undo();
   EXPECT_EQ(editor.TextBytes(), "abc") << "the failure left no undo step half open";
 }
 
@@ -201,26 +201,31 @@ protected:
   }
   void TearDown() override { FEditor.SetHighlighter(nullptr); }
 
-  void Colourise() { FEditor.SendScintilla(Sci::SCI_COLOURISE, 0UL, -1L); }
-  long StyleAt(long position) const { return FEditor.SendScintilla(Sci::SCI_GETSTYLEAT, position); }
-  long ForeAt(long position) const { return FEditor.SendScintilla(Sci::SCI_STYLEGETFORE, StyleAt(position)); }
-  long BackAt(long position) const { return FEditor.SendScintilla(Sci::SCI_STYLEGETBACK, StyleAt(position)); }
-  bool ItalicAt(long position) const {
-    return FEditor.SendScintilla(Sci::SCI_STYLEGETITALIC, StyleAt(position));
-  }
-  bool BoldAt(long position) const { return FEditor.SendScintilla(Sci::SCI_STYLEGETBOLD, StyleAt(position)); }
+  void Colourise() { FEditor.ColouriseForTest(); }
+  int StyleAt(long position) const { return FEditor.StyleAtForTest(position); }
+  TEngineStyle Look(int style) const { return FEditor.StyleLookForTest(style); }
+  long ForeAt(long position) const { return Look(StyleAt(position)).Foreground; }
+  long BackAt(long position) const { return Look(StyleAt(position)).Background; }
+  bool ItalicAt(long position) const { return Look(StyleAt(position)).Italic; }
+  bool BoldAt(long position) const { return Look(StyleAt(position)).Bold; }
+  // Asked for every character of long lines: whether a style is drawn, which never changes, is asked of the
+  // editor once.
   bool DrawnAt(long position) const {
-    return FEditor.SendScintilla(Sci::SCI_STYLEGETVISIBLE, StyleAt(position));
+    const int style = StyleAt(position);
+    auto [known, added] = FDrawn.try_emplace(style);
+    if (added)
+      known->second = Look(style).Visible;
+    return known->second;
   }
   // The first position of an ASCII text whose style is drawn where it should not be, or not drawn where it
   // should: a line's first 2048 characters are drawn, and on the caret's line the 1024 on either side of the
   // caret; -1 when there is none.
   long WronglyDrawn() const {
-    const long lines = FEditor.SendScintilla(Sci::SCI_GETLINECOUNT);
-    const long caret = FEditor.SendScintilla(Sci::SCI_GETCURRENTPOS);
+    const long lines = FEditor.Lines().Count();
+    const long caret = FEditor.Caret();
     for (unsigned long line = 0; line < static_cast<unsigned long>(lines); ++line) {
-      const long lineStart = FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
-      const long textEnd = FEditor.SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
+      const long lineStart = FEditor.LineStart(line);
+      const long textEnd = FEditor.LineEnd(line);
       const bool caretLine = caret >= lineStart && caret <= textEnd;
       for (long position = lineStart; position < textEnd; ++position) {
         const bool nearCaret = caretLine && position >= caret - 1024 && position < caret + 1024;
@@ -233,6 +238,7 @@ protected:
 
   TSynIniSyn FHighlighter;
   TSynEdit FEditor;
+  mutable std::map<int, bool> FDrawn;
 };
 
 TEST_F(SynEditPainter, DrawsTokensInTheWindowsColours) {
@@ -240,8 +246,8 @@ TEST_F(SynEditPainter, DrawsTokensInTheWindowsColours) {
   //                 0123456789012345678901234567
   SetText(FEditor, "[Sect]\nKey=\"v\" 12\n; note\n");
   Colourise();
-  const long text = FEditor.SendScintilla(Sci::SCI_STYLEGETFORE, Sci::STYLE_DEFAULT);
-  const long paper = FEditor.SendScintilla(Sci::SCI_STYLEGETBACK, Sci::STYLE_DEFAULT);
+  const long text = Look(-1).Foreground;
+  const long paper = Look(-1).Background;
 
   EXPECT_EQ(ForeAt(0), 0xFFFFFF);
   EXPECT_EQ(BackAt(0), 0xFF8000) << "section headers white on blue";
@@ -261,7 +267,7 @@ TEST_F(SynEditPainter, BackgroundChangesRepaintEveryStyleWithoutAColourOfItsOwn)
   Colourise();
   EXPECT_EQ(BackAt(0), 0xFF8000);
   EXPECT_EQ(BackAt(6), 0x123456);
-  EXPECT_EQ(FEditor.SendScintilla(Sci::SCI_STYLEGETBACK, Sci::STYLE_DEFAULT), 0x123456);
+  EXPECT_EQ(Look(-1).Background, 0x123456);
 
   FHighlighter.SpaceAttri().SetBackground(
       0x00FF00); // a whitespace background replaces the editor's everywhere
@@ -271,8 +277,8 @@ TEST_F(SynEditPainter, BackgroundChangesRepaintEveryStyleWithoutAColourOfItsOwn)
   FHighlighter.KeyAttri().SetStyle({fsBold, fsStrikeOut});
   Colourise();
   EXPECT_TRUE(BoldAt(4));
-  EXPECT_NE(FEditor.SendScintilla(Sci::SCI_INDICATORALLONFOR, 4L), 0) << "strike-out drawn over the key";
-  EXPECT_EQ(FEditor.SendScintilla(Sci::SCI_INDICATORALLONFOR, 0L), 0);
+  EXPECT_TRUE(FEditor.StruckOutForTest(4)) << "strike-out drawn over the key";
+  EXPECT_FALSE(FEditor.StruckOutForTest(0));
 }
 
 TEST_F(SynEditPainter, EveryTokenOnTheEditorsPaperStaysReadableOnADarkBackground) {
@@ -321,15 +327,15 @@ TEST_F(SynEditPainter, OnlyTheLongLinesPartThatCanBeScrolledIntoViewIsDrawn) {
   SetText(FEditor, text);
   Colourise();
   const long unseen = StyleAt(5000);
-  EXPECT_FALSE(FEditor.SendScintilla(Sci::SCI_STYLEGETVISIBLE, unseen));
-  EXPECT_TRUE(FEditor.SendScintilla(Sci::SCI_STYLEGETVISIBLE, StyleAt(2047)));
+  EXPECT_FALSE(Look(unseen).Visible);
+  EXPECT_TRUE(DrawnAt(2047));
   EXPECT_EQ(StyleAt(2048), unseen);
   EXPECT_EQ(StyleAt(99999), unseen);
   EXPECT_EQ(ForeAt(100001), 0xFFFFFF) << "the next line's section header";
 
-  FEditor.SendScintilla(Sci::SCI_INSERTTEXT, 0UL, "k=v\n");
+  FEditor.InsertDirectlyForTest(0, "k=v\n");
   Colourise();
-  EXPECT_TRUE(FEditor.SendScintilla(Sci::SCI_STYLEGETVISIBLE, StyleAt(2047 + 4)));
+  EXPECT_TRUE(DrawnAt(2047 + 4));
   EXPECT_EQ(StyleAt(2048 + 4), unseen) << "the limit moves with the line";
 }
 
@@ -344,12 +350,8 @@ TEST_F(SynEditPainter, EditsKeepTheUnseenPartsOfLongLinesUnseenAndNothingElse) {
   Colourise();
   ASSERT_EQ(WronglyDrawn(), -1);
 
-  auto insert = [this](long position, const char* bytes) {
-    FEditor.SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(position), bytes);
-  };
-  auto remove = [this](long position, long length) {
-    FEditor.SendScintilla(Sci::SCI_DELETERANGE, static_cast<unsigned long>(position), length);
-  };
+  auto insert = [this](long position, const char* bytes) { FEditor.InsertDirectlyForTest(position, bytes); };
+  auto remove = [this](long position, long length) { FEditor.DeleteDirectlyForTest(position, length); };
   const std::pair<const char*, std::function<void()>> edits[] = {
       {"typed before the limit", [&] { insert(2, "xyz"); }},
       {"typed past the limit", [&] { insert(10000, "[zz"); }},
@@ -359,16 +361,15 @@ TEST_F(SynEditPainter, EditsKeepTheUnseenPartsOfLongLinesUnseenAndNothingElse) {
       {"the first line break deleted again", [&] { remove(1000, 1); }},
       {"the long line shortened below the limit", [&] { remove(100, 9000); }},
       {"the line made long again", [&] { insert(50, std::string(5000, 'w').c_str()); }},
-      {"undone", [&] { FEditor.undo(); }},
-      {"redone", [&] { FEditor.redo(); }},
+      {"undone", [&] { FEditor.Undo(); }},
+      {"redone", [&] { FEditor.Redo(); }},
   };
   for (const auto& [what, edit] : edits) {
     edit();
     Colourise();
     EXPECT_EQ(WronglyDrawn(), -1) << what;
   }
-  EXPECT_EQ(ForeAt(FEditor.SendScintilla(Sci::SCI_GETLENGTH) - 3), 0xFFFFFF)
-      << "the last line's section header";
+  EXPECT_EQ(ForeAt(FEditor.TextLength() - 3), 0xFFFFFF) << "the last line's section header";
 }
 
 TEST_F(SynEditPainter, TypingInALongLineColoursItAtOnce) {
@@ -380,7 +381,7 @@ TEST_F(SynEditPainter, TypingInALongLineColoursItAtOnce) {
   SetText(FEditor, text);
   Colourise();
   const long valueStyle = StyleAt(3);
-  FEditor.SendScintilla(Sci::SCI_INSERTTEXT, 3UL, "v");
+  FEditor.InsertDirectlyForTest(3, "v");
   EXPECT_EQ(StyleAt(3), valueStyle);
   EXPECT_EQ(WronglyDrawn(), -1);
 }
@@ -400,8 +401,8 @@ TEST_F(SynEditPainter, CaretsPartOfALongLineIsDrawnWhereverItGoes) {
   FEditor.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&FEditor));
   for (const long caret : {50001L, 2100L, 99000L}) {
-    FEditor.SendScintilla(Sci::SCI_GOTOPOS, caret);
-    FEditor.viewport()->repaint();
+    FEditor.SetCaret(caret);
+    FEditor.Viewport()->repaint();
     EXPECT_EQ(WronglyDrawn(), -1) << "caret at " << caret;
     EXPECT_TRUE(DrawnAt(caret - 1) && DrawnAt(caret)) << caret;
   }
@@ -412,17 +413,13 @@ TEST_F(SynEditPainter, RestOfALineAfterANulIsCommentOrSpace) {
   SetText(FEditor, "; c\0xx\nk\0yy"s);
   Colourise();
   EXPECT_EQ(StyleAt(5), StyleAt(0)) << "after a comment the rest stays comment";
-  EXPECT_EQ(FEditor.SendScintilla(Sci::SCI_STYLEGETBACK, StyleAt(10)),
-            FEditor.SendScintilla(Sci::SCI_STYLEGETBACK, Sci::STYLE_DEFAULT));
+  EXPECT_EQ(BackAt(10), Look(-1).Background);
   EXPECT_NE(StyleAt(10), StyleAt(7)) << "after a key the rest is blank space, not key";
 }
 
 TEST_F(SynEditPainter, WordsAreMadeOfTheHighlightersWordCharacters) {
   SetText(FEditor, "ab_9\xe9\xd7z-x");
-  auto wordEnd = [this](long byte) {
-    return FEditor.BytePosition(FEditor.SendScintilla(
-        Sci::SCI_WORDENDPOSITION, static_cast<unsigned long>(FEditor.EditorPosition(byte)), 1L));
-  };
+  auto wordEnd = [this](long byte) { return FEditor.WordEndForTest(byte); };
   EXPECT_EQ(wordEnd(0), 5) << "letters above 127 count, the multiplication sign does not";
   EXPECT_EQ(wordEnd(6), 7);
 }
@@ -435,14 +432,14 @@ TEST_F(SynEditPainter, ScansOnlyTheLinesThatAreShown) {
   FEditor.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&FEditor));
 
-  FEditor.SendScintilla(Sci::SCI_DOCUMENTEND);
+  FEditor.ProcessCommand({TSynEditorCommand::EditorBottom});
   FEditor.repaint();
-  const long lastLine = FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, 199999UL);
-  const long middle = FEditor.SendScintilla(Sci::SCI_POSITIONFROMLINE, 100000UL);
+  const long lastLine = FEditor.LineStart(199999);
+  const long middle = FEditor.LineStart(100000);
   EXPECT_EQ(ForeAt(lastLine), 0x000080);
   EXPECT_EQ(StyleAt(middle), 0) << "lines passed over are not scanned";
 
-  FEditor.SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, 100000UL);
+  FEditor.SetTopLine(100000);
   FEditor.repaint();
   EXPECT_EQ(ForeAt(middle), 0x000080) << "scrolling back up colours what comes into view";
 }
@@ -451,7 +448,7 @@ TEST_F(SynEditPainter, ColoursFallOnTheCharactersOfALineWith8BitBytes) {
   // "[S\xe9]" is a section header, "k\x80y" a key and "\x93v\x94" a value, "; \xe9" a comment.
   SetText(FEditor, "[S\xe9]\nk\x80y=\x93v\x94\n; \xe9");
   Colourise();
-  auto foreAtByte = [this](long byte) { return ForeAt(FEditor.EditorPosition(byte)); };
+  auto foreAtByte = [this](long byte) { return ForeAt(byte); };
   for (long byte : {0, 2, 3})
     EXPECT_EQ(foreAtByte(byte), 0xFFFFFF) << byte;
   for (long byte : {5, 6, 7})

@@ -11,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-using Sci = QsciScintillaBase;
 using Cmd = TSynEditorCommand;
 
 // Found by the test framework beside the type.
@@ -86,12 +85,11 @@ protected:
   // Text with the caret at byte `caret`, no selection, no bookmarks, insert mode, an empty undo history.
   void Start(const char* text, long caret = 0) {
     FEditor->ClearAll();
-    FEditor->SendScintilla(Sci::SCI_SETOVERTYPE, 0L);
+    FEditor->SetInsertMode(true);
     FEditor->SetSelectionMode(TSynSelectionMode::Normal);
     FEditor->ReplaceSelection(text);
-    FEditor->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
-    FEditor->SendScintilla(Sci::SCI_GOTOPOS, FEditor->EditorPosition(caret));
-    FEditor->SendScintilla(Sci::SCI_CHOOSECARETX);
+    FEditor->EmptyUndoForTest();
+    FEditor->SetCaret(caret);
   }
 
   void Do(const TAction& action) {
@@ -111,16 +109,16 @@ protected:
     }
     case TAction::Click:
     case TAction::ShiftClick:
-      QTest::mouseClick(FEditor->viewport(), Qt::LeftButton,
+      QTest::mouseClick(FEditor->Viewport(), Qt::LeftButton,
                         action.Kind == TAction::ShiftClick ? kShift : Qt::NoModifier, PointAt(action.Byte));
       break;
     case TAction::DoubleClick:
-      QTest::mouseDClick(FEditor->viewport(), Qt::LeftButton, {}, PointAt(action.Byte));
+      QTest::mouseDClick(FEditor->Viewport(), Qt::LeftButton, {}, PointAt(action.Byte));
       break;
     case TAction::Drag:
-      QTest::mousePress(FEditor->viewport(), Qt::LeftButton, {}, PointAt(action.Byte));
+      QTest::mousePress(FEditor->Viewport(), Qt::LeftButton, {}, PointAt(action.Byte));
       MoveWithButtonHeld(PointAt(action.ToByte));
-      QTest::mouseRelease(FEditor->viewport(), Qt::LeftButton, {}, PointAt(action.ToByte));
+      QTest::mouseRelease(FEditor->Viewport(), Qt::LeftButton, {}, PointAt(action.ToByte));
       break;
     }
   }
@@ -130,25 +128,17 @@ protected:
   }
 
   void MoveWithButtonHeld(QPoint point) {
-    QWidget* viewport = FEditor->viewport();
+    QWidget* viewport = FEditor->Viewport();
     QMouseEvent move(QEvent::MouseMove, point, viewport->mapToGlobal(point), Qt::NoButton, Qt::LeftButton,
                      Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &move);
   }
 
   // A point on the left half of the character at byte `byte`, where a click puts the caret before it.
-  QPoint PointAt(long byte) const {
-    const long position = FEditor->EditorPosition(byte);
-    const int x = static_cast<int>(FEditor->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, position));
-    const int y = static_cast<int>(FEditor->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, position));
-    return {x + 1, y + 2};
-  }
+  QPoint PointAt(long byte) const { return FEditor->PointOf(byte) + QPoint(1, 0); }
 
   TEditorState State() const {
-    TEditorState state{std::string(FEditor->TextBytes()),
-                       FEditor->BytePosition(FEditor->SendScintilla(Sci::SCI_GETCURRENTPOS)),
-                       FEditor->BytePosition(FEditor->SendScintilla(Sci::SCI_GETANCHOR)),
-                       {}};
+    TEditorState state{std::string(FEditor->TextBytes()), FEditor->Caret(), FEditor->Anchor(), {}};
     for (int number = 0; number < TSynEditBookmarks::kCount; ++number)
       state.Bookmarks.push_back(FEditor->Bookmarks().Line(number).value_or(-1));
     return state;
