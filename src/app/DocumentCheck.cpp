@@ -32,20 +32,7 @@ TDocumentCheck::TDocumentCheck(TSynEdit& editor, QObject* parent)
   connect(&FSliceTimer, &QTimer::timeout, this, &TDocumentCheck::RunSlice);
   connect(&FEditor, &TSynEdit::OnTextEdited, this, &TDocumentCheck::TextEdited);
   connect(&FEditor, &TSynEdit::UndoHistoryCleared, this, &TDocumentCheck::TextReplaced);
-}
-
-void TDocumentCheck::SetEnabled(bool enabled) {
-  if (enabled == FEnabled)
-    return;
-  FEnabled = enabled;
-  if (enabled) {
-    TextReplaced();
-  } else {
-    FSliceTimer.stop();
-    FEdited = false;
-    FCheck.Reset(0);
-    emit Updated();
-  }
+  TextReplaced();
 }
 
 QString TDocumentCheck::Message(const TIniProblem& problem) const {
@@ -61,8 +48,6 @@ bool TDocumentCheck::Current() const {
 }
 
 void TDocumentCheck::Finish() {
-  if (!FEnabled)
-    return;
   TakeEdits();
   FCheck.Problems();
   FSliceTimer.stop();
@@ -71,8 +56,6 @@ void TDocumentCheck::Finish() {
 
 // Only the span of the edits is noted here: the text may not be read while it is being changed.
 void TDocumentCheck::TextEdited(long start, long removed, std::string_view inserted) {
-  if (!FEnabled)
-    return;
   const long added = static_cast<long>(inserted.size());
   const long end = start + removed;
   if (!FEdited) {
@@ -89,8 +72,6 @@ void TDocumentCheck::TextEdited(long start, long removed, std::string_view inser
 }
 
 void TDocumentCheck::TextReplaced() {
-  if (!FEnabled)
-    return;
   FEdited = false;
   FCheck.Reset(static_cast<std::size_t>(FEditor.Lines().Count()));
   FSliceTimer.start(0);

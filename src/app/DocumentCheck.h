@@ -28,9 +28,6 @@ public:
   bool Current() const;
   // The edits made so far are taken in, and the pass goes on until it is done, however long that takes.
   void Finish();
-  // Off, the check reads nothing and costs the edits nothing; on again, it checks the whole text anew.
-  void SetEnabled(bool enabled);
-  bool Enabled() const { return FEnabled; }
 
   // How long one slice of the pass may hold the window.
   static constexpr int kSliceMs = 8;
@@ -52,7 +49,6 @@ private:
   void RunSlice();
 
   TSynEdit& FEditor;
-  bool FEnabled = false;
   // The line the check read last, kept until it reads the next.
   std::string FLine;
   TIniCheck FCheck;

@@ -282,7 +282,8 @@ TSynEdit::TSynEdit(QWidget* parent)
       FEngine.ScrollCaret();
   });
   connect(FView, &TSynEditView::selectionChanged, this, &TSynEdit::SelectionChanged);
-  connect(FView, &TSynEditView::cursorPositionChanged, this, [this](int line, int) { emit CaretMoved(line); });
+  connect(FView, &TSynEditView::cursorPositionChanged, this,
+          [this](int line, int) { emit CaretMoved(line); });
   // Only the notices sent before an edit: the engine's own screen-reader layer, told of every finished
   // insertion or deletion, counts the characters from the start of the text up to it, whether anyone listens
   // or not, and so made a key near the end of a big file cost as much as reading the whole file. The notice
@@ -845,6 +846,10 @@ void TSynEdit::UnfoldAll() {
   FEngine.FoldAll(false);
 }
 
+void TSynEdit::SetFolded(int line, bool folded) {
+  FEngine.FoldLine(line, folded);
+}
+
 bool TSynEdit::IsLineVisible(int line) const {
   return FEngine.LineVisible(line);
 }
@@ -886,6 +891,10 @@ QPoint TSynEdit::PointOf(long offset) const {
   const long position = EditorPosition(offset);
   const QPoint top = FEngine.PointOf(position);
   return {top.x(), top.y() + static_cast<int>(FEngine.TextHeight(FEngine.LineOf(position))) / 2};
+}
+
+int TSynEdit::LineAtPoint(QPoint point) const {
+  return static_cast<int>(FEngine.LineOf(FEngine.PositionAt(point)));
 }
 
 QWidget* TSynEdit::Viewport() const {
