@@ -3,6 +3,7 @@
 // Prints figures only; the goals are printed beside them for comparison.
 #include "GeneratedIni.h"
 #include "ProcessMemory.h"
+#include "app/Document.h"
 #include "app/DocumentCheck.h"
 #include "highlight/IniCheck.h"
 #include "highlight/KorvexStyles.h"
@@ -12,6 +13,8 @@
 #include "platform/editor/SynEdit.h"
 #include "platform/editor/SynEditSearch.h"
 #include "platform/editor/SynEditSearchReplace.h"
+#include "platform/forms/DialogProvider.h"
+#include "util/RecoveryJournal.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -37,6 +40,7 @@
 #include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -60,6 +64,10 @@ constexpr std::string_view PlacesSwitch = "--places";
 constexpr std::string_view LinePlacesSwitch = "--line-places";
 // The placement process's mode that times keys with the structure check following them.
 constexpr std::string_view CheckedPlaces = "check";
+// The same with the document's recovery journal recording the keys and flushing them.
+constexpr std::string_view RecoverySwitch = "--recovery-places";
+// How long after a key the window flushes the journal, at the latest; the user is idle meanwhile.
+constexpr std::chrono::seconds JournalFlushDelay{1};
 // Rounds of each timed move or key at one place; the median is printed.
 constexpr int PlaceRounds = 5;
 // Lines that only a Find reaches: one in the middle of the big file, one near its end.
@@ -78,6 +86,7 @@ constexpr double GoalPageMs = 16.0;
 constexpr double GoalAccessiblePageMs = 50.0;
 constexpr std::string_view BigTitle = "100MB LF";
 constexpr std::string_view LongLineTitle = "10MB 1 line";
+constexpr std::string_view Utf8Title = "100MB UTF-8";
 
 [[noreturn]] void Fail(const std::string& what) {
   throw std::runtime_error(what);
@@ -646,6 +655,77 @@ std::vector<TPlaceRow> MeasureLinePlaces(const std::string& path) {
   return rows;
 }
 
+// The document's questions: the benchmark's file asks none, and its journals are in a folder of their own.
+class TNoDialogs : public TDialogProvider {
+public:
+  TModalAnswer AskYesNoCancel(QWidget*, const std::string& message) override { Unexpected(message); }
+  bool AskYesNo(QWidget*, const std::string& message) override { Unexpected(message); }
+  TRecoveryAnswer AskRecover(QWidget*, const std::string& message) override { Unexpected(message); }
+  std::optional<std::string> OpenFileName(QWidget*, const TFileDialogSetup&) override { Unexpected("Open"); }
+  std::optional<std::string> SaveFileName(QWidget*, const TFileDialogSetup&) override { Unexpected("Save"); }
+  bool PrinterSetup(QWidget*, QPrinter&) override { Unexpected("Print Setup"); }
+  void PrintPreview(QWidget*, QPrinter&, const TPagePainter&, const TPreviewPrint&) override {
+    Unexpected("Print Preview");
+  }
+  void ShowError(QWidget*, const std::string& message) override { Unexpected(message); }
+  void ShowMessage(QWidget*, const std::string& message) override { Unexpected(message); }
+  std::optional<TColor> SelectColor(QWidget*, TColor) override { Unexpected("Color"); }
+  std::optional<int> AskLineNumber(QWidget*, int, int) override { Unexpected("Go to Line"); }
+  std::unique_ptr<TProgress> StartProgress(QWidget*, const QString&) override { return nullptr; }
+
+private:
+  [[noreturn]] static void Unexpected(const std::string& what) { Fail("the document asked: " + what); }
+};
+
+// Keys typed across the big file while its recovery journal records them, and the journal's flush that
+// follows each, a second later as the window's timer does it; the first key and flush after a load as well,
+// when the journal also needs the loaded file's checksum.
+std::vector<TPlaceRow> MeasureRecoveryPlaces(const std::string& path) {
+  TShownEditor shown;
+  TSynEdit& editor = shown.Editor();
+  TNoDialogs dialogs;
+  TDocument document(editor, dialogs, editor);
+  const auto load = [&] {
+    document.Start(path);
+    PaintNow(editor);
+  };
+  load();
+  TSynEditSearch engine;
+  const auto type = [&] { TypeKey(editor); };
+  const auto typeAndIdle = [&] {
+    TypeKey(editor);
+    std::this_thread::sleep_for(JournalFlushDelay);
+  };
+  const auto flush = [&] { document.FlushJournal(); };
+  const std::function<void()> top = Press(editor, Qt::Key_Home, Qt::ControlModifier);
+  const std::function<void()> end = Press(editor, Qt::Key_End, Qt::ControlModifier);
+  const auto middle = [&] {
+    top();
+    if (FindAndReplace(editor, engine, MiddleMark, {}, {}) != 1)
+      Fail("Find Next did not find " + std::string(MiddleMark));
+    // The key goes after the mark rather than over it, so that the next round finds it again.
+    Press(editor, Qt::Key_Right)();
+  };
+  std::vector<TPlaceRow> rows{
+      TimePlace("first key after the load", load, type),
+      TimePlace(
+          "its flush, the journal's first", [&] { load(), typeAndIdle(); }, flush),
+      TimePlace("key at the top", top, type),
+      TimePlace("flush after a key at the top", typeAndIdle, flush),
+      TimePlace("key in the middle", middle, type),
+      TimePlace("flush after a key in the middle", typeAndIdle, flush),
+      TimePlace("key at the end", end, type),
+      TimePlace("flush after a key at the end", typeAndIdle, flush),
+  };
+  // What the first flush cost when it read the file again for its checksum.
+  rows.push_back(TimePlace("checksum of the whole file", Nothing, [&] {
+    if (!FileChecksum(path))
+      Fail("no checksum of " + path);
+  }));
+  document.Close();
+  return rows;
+}
+
 void PrintPlaceRows(const std::vector<TPlaceRow>& rows) {
   for (const TPlaceRow& row : rows)
     std::printf("%.6f %.6f %s\n", row.Wall, row.Cpu, row.What.c_str());
@@ -666,12 +746,14 @@ std::vector<TPlaceRow> ParsePlaceRows(const std::string& output) {
   return rows;
 }
 
-// The placement process: `--places <document> <0|1>` (the screen-reader bridge off or on) or
-// `--line-places <document>`; prints one row a line.
+// The placement process: `--places <document> <0|1|check>` (the screen-reader bridge off or on, or keys with
+// the structure check following them), `--line-places <document>` or `--recovery-places <document>`; prints
+// one row a line.
 int RunPlacesProcess(int argc, char** argv) {
   const bool bigFile = argv[1] == PlacesSwitch;
   if (argc != (bigFile ? 4 : 3))
-    Fail("usage: document-bench --places <document> <0|1|check> | --line-places <document>");
+    Fail("usage: document-bench --places <document> <0|1|check> | --line-places <document> | "
+         "--recovery-places <document>");
   QApplication application(argc, argv);
   if (bigFile && std::string_view(argv[3]) == CheckedPlaces) {
     PrintPlaceRows(MeasureCheckedKeys(argv[2]));
@@ -683,7 +765,10 @@ int RunPlacesProcess(int argc, char** argv) {
     if (!QAccessible::isActive())
       return 0;
   }
-  PrintPlaceRows(bigFile ? MeasureBigPlaces(argv[2]) : MeasureLinePlaces(argv[2]));
+  if (argv[1] == RecoverySwitch)
+    PrintPlaceRows(MeasureRecoveryPlaces(argv[2]));
+  else
+    PrintPlaceRows(bigFile ? MeasureBigPlaces(argv[2]) : MeasureLinePlaces(argv[2]));
   return 0;
 }
 
@@ -705,6 +790,14 @@ TEditorFigures MeasureEditorInOwnProcess(const TDocumentFile& file) {
   if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
     Fail("the editor process failed on " + file.Title);
   return ParseFigures(process.readAllStandardOutput().trimmed().toStdString());
+}
+
+const TDocumentFile* FindFile(const std::vector<TDocumentFile>& files, std::string_view title) {
+  for (const TDocumentFile& file : files) {
+    if (file.Title == title)
+      return &file;
+  }
+  return nullptr;
 }
 
 void PrintLineListTable(const std::vector<TDocumentFile>& files) {
@@ -733,6 +826,14 @@ void PrintLineListTable(const std::vector<TDocumentFile>& files) {
                 savedMb / file.ListCheck, savedMb / file.ListSave,
                 savedMb / (file.ListCheck + file.ListSave));
   }
+  const TDocumentFile* ascii = FindFile(files, BigTitle);
+  const TDocumentFile* utf8 = FindFile(files, Utf8Title);
+  if (ascii != nullptr && utf8 != nullptr)
+    std::printf("%s over %s, per MB: decode (breaks and encoding) %.2fx, load %.2fx\n", utf8->Title.c_str(),
+                ascii->Title.c_str(),
+                (utf8->ListDecode / MegaBytes(utf8->Size)) / (ascii->ListDecode / MegaBytes(ascii->Size)),
+                ((utf8->ListRead + utf8->ListDecode) / MegaBytes(utf8->Size)) /
+                    ((ascii->ListRead + ascii->ListDecode) / MegaBytes(ascii->Size)));
   std::printf("L.read = ReadFileBytes, decode = DecodeDocument, check = HasOnlyLineBreak, L.save = "
               "SaveFileAtomically (fdatasync, rename)\n");
 }
@@ -781,14 +882,6 @@ void PrintGoalRow(const char* what, double value, const char* unit, double goal,
               ratio, ratioOf, Verdict(value <= goal));
 }
 
-const TDocumentFile* FindFile(const std::vector<TDocumentFile>& files, std::string_view title) {
-  for (const TDocumentFile& file : files) {
-    if (file.Title == title)
-      return &file;
-  }
-  return nullptr;
-}
-
 void PrintGoals(const std::vector<TDocumentFile>& files) {
   std::printf(
       "\nGoals (x = over the plain read, or the plain write with fdatasync, of the same file in this run)\n");
@@ -823,8 +916,11 @@ void PrintGoals(const std::vector<TDocumentFile>& files) {
   }
 }
 
-std::vector<TPlaceRow> RunPlacesInOwnProcess(const std::string& title, const QStringList& arguments) {
+std::vector<TPlaceRow>
+RunPlacesInOwnProcess(const std::string& title, const QStringList& arguments,
+                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
   QProcess process;
+  process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process.start(QCoreApplication::applicationFilePath(), arguments);
   if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
@@ -941,6 +1037,33 @@ void MeasureAndPrintLinePlaces(const TDocumentFile& line) {
                "start");
 }
 
+// The journals go to `stateFolder`, as XDG_STATE_HOME.
+void MeasureAndPrintRecoveryPlaces(const TDocumentFile& big, const std::string& stateFolder) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_STATE_HOME", QString::fromStdString(stateFolder));
+  const std::vector<TPlaceRow> rows = RunPlacesInOwnProcess(
+      big.Title, {QString::fromLatin1(RecoverySwitch), QString::fromStdString(big.Path)}, environment);
+  const TPlaceRow& top = RowOf(rows, "key at the top");
+  std::printf("\nTyping into %s with the recovery journal on, each key with its paint, each flush with its "
+              "fdatasync: ms, median of %d; x = CPU time over the key at the top\n",
+              big.Title.c_str(), PlaceRounds);
+  std::printf("  %-40s %8s %8s %8s\n", "", "wall", "cpu", "x");
+  for (const TPlaceRow& row : rows)
+    PrintPlaceRow(row, nullptr, top);
+  double slowest = 0;
+  for (const TPlaceRow& row : rows)
+    if (row.What.starts_with("key") || row.What.starts_with("first") ||
+        row.What.find("flush") != std::string::npos)
+      slowest = std::max(slowest, row.Cpu);
+  const TPlaceRow& firstFlush = RowOf(rows, "its flush, the journal's first");
+  const TPlaceRow& laterFlush = RowOf(rows, "flush after a key at the top");
+  std::printf("Goals (CPU time; x = over the key at the top, or over a later flush)\n");
+  PrintGoalRow("100MB LF: slowest key or flush, journal on", Ms(slowest), "ms", GoalKeyMs, slowest / top.Cpu,
+               "top");
+  PrintGoalRow("100MB LF: the journal's first flush", Ms(firstFlush.Cpu), "ms", GoalKeyMs,
+               firstFlush.Cpu / laterFlush.Cpu, "later");
+}
+
 // Removes the generated files however the run ends.
 class TTempFolder {
 public:
@@ -974,6 +1097,20 @@ std::string EightBitLetters(std::string text) {
       c = static_cast<char>(0x80 + (c - 'A'));
   }
   return text;
+}
+
+// The same lines with every "e" written as "\u00E9" in UTF-8: a UTF-8 file about as big, one character in
+// about twelve beyond ASCII.
+std::string Utf8Letters(const std::string& text) {
+  std::string utf8;
+  utf8.reserve(text.size() + text.size() / 8);
+  for (const char c : text) {
+    if (c == 'e')
+      utf8 += "\xC3\xA9";
+    else
+      utf8 += c;
+  }
+  return utf8;
 }
 
 size_t CountLines(std::string_view text) {
@@ -1015,6 +1152,7 @@ std::vector<TDocumentFile> WriteDocuments(const TTempFolder& folder, const std::
   };
   add(BigTitle, "lf.ini", [&] { return lfText; });
   add("100MB 8-bit", "eightbit.ini", [&] { return EightBitLetters(lfText); });
+  add(Utf8Title, "utf8.ini", [&] { return Utf8Letters(lfText); });
   add("100MB mixed", "mixed.ini", [&] { return MixBreaks(lfText); });
   add(LongLineTitle, "single.ini", [] { return MakeSingleLine(10 * MiB); });
   add("1MB LF", "small.ini", [&] { return lfText.substr(0, lfText.find('\n', MiB) + 1); });
@@ -1023,7 +1161,8 @@ std::vector<TDocumentFile> WriteDocuments(const TTempFolder& folder, const std::
   return files;
 }
 
-// `document-bench [title...]`: only the files with those titles ("100MB LF", "100MB 8-bit", "100MB mixed",
+// `document-bench [title...]`: only the files with those titles ("100MB LF", "100MB 8-bit", "100MB UTF-8",
+// "100MB mixed",
 // "10MB 1 line", "1MB LF"), or all of them.
 int RunBenchmark(int argc, char** argv) {
   QCoreApplication application(argc, argv);
@@ -1042,8 +1181,10 @@ int RunBenchmark(int argc, char** argv) {
   PrintCheckTable(files);
   PrintEditorTable(files);
   PrintGoals(files);
-  if (const TDocumentFile* big = FindFile(files, BigTitle))
+  if (const TDocumentFile* big = FindFile(files, BigTitle)) {
     MeasureAndPrintBigPlaces(*big);
+    MeasureAndPrintRecoveryPlaces(*big, folder.File("state"));
+  }
   if (const TDocumentFile* line = FindFile(files, LongLineTitle))
     MeasureAndPrintLinePlaces(*line);
   return 0;
@@ -1056,7 +1197,7 @@ int main(int argc, char** argv) {
   try {
     if (argc > 1 && argv[1] == EditorSwitch)
       return RunEditorProcess(argc, argv);
-    if (argc > 1 && (argv[1] == PlacesSwitch || argv[1] == LinePlacesSwitch))
+    if (argc > 1 && (argv[1] == PlacesSwitch || argv[1] == LinePlacesSwitch || argv[1] == RecoverySwitch))
       return RunPlacesProcess(argc, argv);
     return RunBenchmark(argc, argv);
   } catch (const std::exception& error) {

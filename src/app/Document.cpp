@@ -352,13 +352,10 @@ bool TDocument::Recover(const TJournal& journal) {
   struct TRestore {
     TSynEdit& Editor;
     TSynEditorOptions Options;
-    ~TRestore() {
-      Editor.EndUndoBlock();
-      Editor.SetOptions(Options);
-    }
+    ~TRestore() { Editor.SetOptions(Options); }
   } restore{FEditor, options};
   FEditor.SetOptions(TSynEditorOptions(options).Exclude(eoTrimTrailingSpaces));
-  FEditor.BeginUndoBlock();
+  const TSynEditTransaction transaction(FEditor);
   for (const TJournalEdit& edit : journal.Edits) {
     const long start = static_cast<long>(edit.Start);
     FEditor.ReplaceRange(start, start + static_cast<long>(edit.Removed), edit.Inserted);

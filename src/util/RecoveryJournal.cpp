@@ -182,18 +182,59 @@ std::uint64_t TChecksum::Value() const {
   return last.FHash;
 }
 
-std::optional<std::uint64_t> FileChecksum(const std::string& path) {
+std::optional<std::uint64_t> FileChecksum(const std::string& path, const std::atomic<bool>* stop) {
   TChecksum checksum;
   // A file that cannot be read has no checksum; that is an answer, not an error.
   try {
-    ReadFilePieces(path, kChecksumPiece, [&](std::string_view piece, std::uint64_t) {
+    const bool whole = ReadFilePieces(path, kChecksumPiece, [&](std::string_view piece, std::uint64_t) {
       checksum.Add(piece);
-      return true;
+      return stop == nullptr || !stop->load(std::memory_order_relaxed);
     });
+    if (!whole)
+      return std::nullopt;
   } catch (const Exception&) {
     return std::nullopt;
   }
   return checksum.Value();
+}
+
+void TBaseChecksum::Start(const TJournalBase& base) {
+  Stop();
+  if (base.Path.empty() || !base.Identity || base.Checksum)
+    return;
+  FStop = std::make_shared<std::atomic<bool>>(false);
+  FResult = std::async(
+      std::launch::async,
+      [path = base.Path, identity = *base.Identity, stop = FStop]() noexcept -> std::optional<std::uint64_t> {
+        // A checksum that cannot be taken, for whatever reason, only means that the journal cannot be
+        // matched by content later; it is no error of the user's typing.
+        try {
+          if (FileIdentityOf(path) != identity)
+            return std::nullopt;
+          const std::optional<std::uint64_t> checksum = FileChecksum(path, stop.get());
+          if (FileIdentityOf(path) != identity)
+            return std::nullopt;
+          return checksum;
+        } catch (...) {
+          return std::nullopt;
+        }
+      });
+}
+
+std::optional<std::uint64_t> TBaseChecksum::Take() {
+  if (!FResult.valid())
+    return std::nullopt;
+  return FResult.get();
+}
+
+void TBaseChecksum::Stop() {
+  if (FStop)
+    FStop->store(true);
+  // Waits for the thread, which stops within one piece of the file.
+  if (FResult.valid())
+    FResult.wait();
+  FResult = {};
+  FStop.reset();
 }
 
 std::string EncodeJournalHeader(const TJournalBase& base) {
@@ -382,6 +423,7 @@ void TRecoveryFile::Remove() {
 
 void TRecoveryJournal::Restart(TJournalBase base) {
   FBase = std::move(base);
+  FBaseChecksum.Start(FBase);
   Remove();
   FFailed = false;
 }
@@ -403,13 +445,8 @@ void TRecoveryJournal::Flush() {
   FFailed = true;
   std::string bytes;
   if (!FFile.Valid()) {
-    // The checksum is taken from the file only while it is still the one the text was loaded from.
-    if (!FBase.Path.empty() && FBase.Identity && !FBase.Checksum &&
-        FileIdentityOf(FBase.Path) == FBase.Identity) {
-      const std::optional<std::uint64_t> checksum = FileChecksum(FBase.Path);
-      if (FileIdentityOf(FBase.Path) == FBase.Identity)
-        FBase.Checksum = checksum;
-    }
+    if (!FBase.Checksum)
+      FBase.Checksum = FBaseChecksum.Take();
     FFile = TRecoveryFile::Create(FFolder);
     bytes = EncodeJournalHeader(FBase);
   }

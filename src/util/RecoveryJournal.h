@@ -5,8 +5,11 @@
 #include "platform/core/Exception.h"
 #include "platform/core/FileIdentity.h"
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,8 +31,8 @@ private:
   size_t FCarried = 0;
 };
 
-// The checksum of a file's whole content; nothing when it cannot be read.
-std::optional<std::uint64_t> FileChecksum(const std::string& path);
+// The checksum of a file's whole content; nothing when it cannot be read, or when `stop` was set meanwhile.
+std::optional<std::uint64_t> FileChecksum(const std::string& path, const std::atomic<bool>* stop = nullptr);
 
 // What the edits start from: the file at `Path` as it was when it had `Identity` and `Checksum` (Identity
 // none: no file was there, and the text was empty), or, with an empty Path, the empty text of an unnamed
@@ -106,6 +109,28 @@ private:
   int FFd = -1;
 };
 
+// The checksum of a base's file, taken on a thread of its own as soon as the base is known: the first flush
+// after a load would otherwise read a big file again while the user waits for the key that caused it. It is
+// only kept while the file is still the one the base names by its identity, before and after the reading.
+class TBaseChecksum {
+public:
+  TBaseChecksum() = default;
+  TBaseChecksum(const TBaseChecksum&) = delete;
+  TBaseChecksum& operator=(const TBaseChecksum&) = delete;
+  ~TBaseChecksum() { Stop(); }
+
+  // Starts taking the checksum of `base`'s file, stopping the one taken before.
+  void Start(const TJournalBase& base);
+  // The checksum, once the thread is done; nothing when none was started or the file had changed.
+  std::optional<std::uint64_t> Take();
+
+private:
+  void Stop();
+
+  std::shared_ptr<std::atomic<bool>> FStop;
+  std::future<std::optional<std::uint64_t>> FResult;
+};
+
 // The journal of the open document: edits are kept in memory as they come and written by Flush, which the
 // window calls at most two seconds after an edit; the file is made by the first flush after a restart.
 class TRecoveryJournal {
@@ -127,6 +152,7 @@ public:
 private:
   std::string FFolder;
   TJournalBase FBase;
+  TBaseChecksum FBaseChecksum;
   TRecoveryFile FFile;
   std::string FPending;
   bool FFailed = false;

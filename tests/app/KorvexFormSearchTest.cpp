@@ -108,9 +108,10 @@ TEST_F(KorvexFormSearch, CancelledReplaceAllLeavesTheDocumentAsItWas) {
   }
   SetText(text);
   // A step of its own, not merged with the one before, undone so that there is something to redo.
-  Editor().BeginUndoBlock();
-  Editor().InsertDirectlyForTest(Editor().TextLength(), "tail");
-  Editor().EndUndoBlock();
+  {
+    const TSynEditTransaction transaction(Editor());
+    Editor().InsertDirectlyForTest(Editor().TextLength(), "tail");
+  }
   Editor().Undo();
   QCoreApplication::processEvents();
   Editor().SetSelection(30L, 12L);

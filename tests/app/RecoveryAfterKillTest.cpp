@@ -1,5 +1,6 @@
 // A real editor process killed with SIGKILL two seconds after typing, started again on the same file: the
-// typed text comes back byte for byte. The process is this test program itself, running the window offscreen.
+// typed text comes back byte for byte, in a small file and at the end of a 100 MB one. The process is this
+// test program itself, running the window offscreen.
 #include "FileContent.h"
 #include "QtTestSupport.h"
 #include "ScriptedDialogs.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr const char* kFileVariable = "KORVEX_KILL_TEST_FILE";
 constexpr const char* kTypeVariable = "KORVEX_KILL_TEST_TYPE";
+constexpr const char* kAtEndVariable = "KORVEX_KILL_TEST_AT_END";
 constexpr int kProcessWaitMs = 60000;
 
 // The editor as the killed process runs it: types the text it is given and waits to be killed; or, given
@@ -40,15 +42,42 @@ TEST(RecoveryAfterKillChild, TypesOrRecovers) {
     form.Action("FileSave1")->trigger();
     return;
   }
+  if (qEnvironmentVariableIsSet(kAtEndVariable))
+    QTest::keyClick(&form.Editor(), Qt::Key_End, Qt::ControlModifier);
   TypeText(&form.Editor(), QString::fromUtf8(typed));
   std::printf("typed\n");
   std::fflush(stdout);
   EXPECT_FALSE(QTest::qWaitFor([] { return false; }, kProcessWaitMs)) << "the test did not kill this process";
 }
 
+// A file's content, made only when its row runs, and whether the text is typed at its end rather than its
+// start.
+struct TKillCase {
+  const char* Name;
+  std::string (*Content)();
+  bool AtEnd;
+};
+
+void PrintTo(const TKillCase& row, std::ostream* out) {
+  *out << row.Name;
+}
+
+std::string SmallContent() {
+  return "[a]\r\nk=1\r\n";
+}
+
+std::string BigContent() {
+  const std::string line = "key=a value of a hundred megabytes of lines\r\n";
+  std::string content = "[s]\r\n";
+  content.reserve(100 << 20);
+  while (content.size() + line.size() <= (100u << 20))
+    content += line;
+  return content;
+}
+
 // The program's files, its settings and its journals in a folder of the test's own, gone after it whatever
 // happened.
-class RecoveryAfterKill : public testing::Test {
+class RecoveryAfterKill : public testing::TestWithParam<TKillCase> {
 public:
   void SetUp() override { fs::create_directories(FFolder); }
   void TearDown() override { fs::remove_all(FFolder); }
@@ -56,15 +85,19 @@ public:
   const fs::path FFolder = fs::temp_directory_path() / ("korvex-kill-" + std::to_string(::getpid()));
 };
 
-TEST_F(RecoveryAfterKill, TypedTextComesBackByteForByte) {
+TEST_P(RecoveryAfterKill, TypedTextComesBackByteForByte) {
+  const TKillCase& row = GetParam();
   const fs::path& folder = FFolder;
   const fs::path file = folder / "app.ini";
-  std::ofstream(file, std::ios::binary) << "[a]\r\nk=1\r\n";
+  const std::string content = row.Content();
+  std::ofstream(file, std::ios::binary) << content;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char* home : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
     environment.insert(home, QString::fromStdString((folder / home).string()));
   environment.insert("QT_QPA_PLATFORM", "offscreen");
   environment.insert(kFileVariable, QString::fromStdString(file.string()));
+  if (row.AtEnd)
+    environment.insert(kAtEndVariable, "1");
   const auto start = [&](const QProcessEnvironment& processEnvironment) {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(processEnvironment);
@@ -87,13 +120,22 @@ TEST_F(RecoveryAfterKill, TypedTextComesBackByteForByte) {
   QTest::qWait(2000);
   ::kill(static_cast<pid_t>(editor->processId()), SIGKILL);
   ASSERT_TRUE(editor->waitForFinished(kProcessWaitMs));
-  EXPECT_EQ(FileContent(file), "[a]\r\nk=1\r\n") << "nothing was saved";
+  EXPECT_TRUE(FileContent(file) == content) << "nothing was saved";
 
   const std::unique_ptr<QProcess> again = start(environment);
   ASSERT_TRUE(again->waitForFinished(kProcessWaitMs));
   EXPECT_EQ(again->exitCode(), 0) << again->readAllStandardOutput().toStdString();
-  EXPECT_EQ(FileContent(file), "x=caf\xE9;[a]\r\nk=1\r\n");
+  const std::string typed = "x=caf\xE9;";
+  const std::string expected = row.AtEnd ? content + typed : typed + content;
+  // Compared whole, not printed: a 100 MB difference would drown the report.
+  const std::string saved = FileContent(file);
+  EXPECT_TRUE(saved == expected) << "saved " << saved.size() << " bytes, expected " << expected.size();
   EXPECT_TRUE(fs::is_empty(folder / "XDG_STATE_HOME/korvex/recovery")) << "the saved text needs no recovery";
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, RecoveryAfterKill,
+                         testing::Values(TKillCase{"Small", SmallContent, false},
+                                         TKillCase{"HundredMegabytes", BigContent, true}),
+                         [](const testing::TestParamInfo<TKillCase>& info) { return info.param.Name; });
 
 } // namespace

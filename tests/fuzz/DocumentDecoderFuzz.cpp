@@ -1,5 +1,5 @@
 // The loader's streaming decoder on any file cut into pieces of any sizes: the text it gives, fed again from
-// the start when it asks, and the break style it learns are those of the whole-buffer decoding.
+// the start when it asks, and the break style and encoding it learns are those of the whole-buffer decoding.
 //
 // Input: one byte saying how many piece sizes follow (up to 15), those sizes (each byte plus one), then the
 // file. The pieces cycle through the sizes; with none, the file goes in one piece.
@@ -63,5 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const TDocumentText whole = DecodeDocument(std::string(cut.File));
   Require(decoder.LineBreak() == whole.LineBreak, "the pieces teach the break style the whole file shows");
   Require(text == whole.Text, "the pieces decode to the text the whole file decodes to");
+  Require(decoder.Encoding() == whole.Encoding, "the pieces show the encoding the whole file shows");
   return 0;
 }

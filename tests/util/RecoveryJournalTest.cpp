@@ -215,6 +215,40 @@ TEST_F(RecoveryFiles, BaseMatchesTheFileByIdentityOrContent) {
   EXPECT_FALSE(BaseStillMatches(base));
 }
 
+TEST_F(RecoveryFiles, BaseChecksumIsTakenAheadOnlyOfTheFileTheBaseNames) {
+  const std::string document = (FFolder / "app.ini").string();
+  std::ofstream(document, std::ios::binary) << "k=v\n";
+  const std::optional<TFileIdentity> identity = FileIdentityOf(document);
+  const std::optional<std::uint64_t> checksum = FileChecksum(document);
+  const struct {
+    const char* Case;
+    TJournalBase Base;
+    std::optional<std::uint64_t> Taken;
+  } cases[] = {
+      {"the loaded file", {document, identity, std::nullopt}, checksum},
+      {"a file changed since",
+       {document, TFileIdentity{identity->Device, identity->Inode, 1, 0, 0}, std::nullopt},
+       std::nullopt},
+      {"no file was there", {document, std::nullopt, std::nullopt}, std::nullopt},
+      {"an unnamed document", {}, std::nullopt},
+      {"a base that has one already", {document, identity, 7}, std::nullopt},
+  };
+  for (const auto& row : cases) {
+    TBaseChecksum ahead;
+    ahead.Start(row.Base);
+    EXPECT_EQ(ahead.Take(), row.Taken) << row.Case;
+    EXPECT_EQ(ahead.Take(), std::nullopt) << row.Case << ": taken once";
+  }
+
+  TBaseChecksum restarted;
+  restarted.Start({document, TFileIdentity{}, std::nullopt});
+  restarted.Start({document, identity, std::nullopt});
+  EXPECT_EQ(restarted.Take(), checksum) << "the later base's";
+
+  std::atomic<bool> stop = true;
+  EXPECT_EQ(FileChecksum(document, &stop), std::nullopt) << "a stopped reading is no checksum";
+}
+
 TEST(RecoveryFolder, FollowsTheStateHomeOrTheHomeFolder) {
   const char* oldState = std::getenv("XDG_STATE_HOME");
   const std::string saved = oldState != nullptr ? oldState : "";

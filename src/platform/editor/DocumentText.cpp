@@ -125,12 +125,14 @@ std::vector<std::string_view> SplitDocumentLines(std::string_view bytes) {
 
 TDocumentText DecodeDocument(std::string bytes) {
   const TLineBreak lineBreak = DetectLineBreak(bytes);
+  const TTextEncoding encoding = DetectEncoding(bytes);
   if (HasOnlyLineBreak(bytes, lineBreak))
-    return {std::move(bytes), lineBreak};
-  return {Rebreak(bytes, lineBreak), lineBreak};
+    return {std::move(bytes), lineBreak, encoding};
+  return {Rebreak(bytes, lineBreak), lineBreak, encoding};
 }
 
 bool TDocumentDecoder::Feed(std::string_view piece, const TSink& sink) {
+  FEncoding.Add(piece);
   if (FCrLf) {
     FeedCrLf(piece, sink);
     return true;

@@ -1,6 +1,8 @@
 // How a document file's bytes become the editor's lines and back: breaks at CR, LF or CR LF, one style kept.
 #pragma once
 
+#include "platform/core/TextEncoding.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,18 +24,21 @@ std::string Rebreak(std::string_view text, TLineBreak lineBreak);
 // The document's lines. An empty text has none; a text ending in a break has an empty last line.
 std::vector<std::string_view> SplitDocumentLines(std::string_view bytes);
 
-// A file's content as the editor holds it: its lines joined by the file's own break style.
+// A file's content as the editor holds it: its lines joined by the file's own break style, and the encoding
+// its bytes were found to be in.
 struct TDocumentText {
   std::string Text;
   TLineBreak LineBreak = TLineBreak::CrLf;
+  TTextEncoding Encoding = TTextEncoding::Utf8;
 };
 
 TDocumentText DecodeDocument(std::string bytes);
 
-// The same decoding for a file read in pieces, so that no copy of the whole file is ever held: each piece goes
-// to the sink as soon as it is read, as the bytes the editor holds. The break style is known only once the
-// whole file has been seen; a file whose first breaks are of one kind and whose later ones are of the other
-// has to be given again from its start (Feed says so), and is then rewritten with CR LF throughout.
+// The same decoding for a file read in pieces, so that no copy of the whole file is ever held: each piece
+// goes to the sink as soon as it is read, as the bytes the editor holds. The break style is known only once
+// the whole file has been seen; a file whose first breaks are of one kind and whose later ones are of the
+// other has to be given again from its start (Feed says so), and is then rewritten with CR LF throughout. The
+// file's encoding is decided in the same pass.
 class TDocumentDecoder {
 public:
   using TSink = std::function<void(std::string_view)>;
@@ -43,8 +48,13 @@ public:
   // After the last piece.
   void Finish(const TSink& sink);
   // Before the file is fed again from its start; what was learnt of its breaks is kept.
-  void Restart() { FHeldCr = false; }
+  void Restart() {
+    FHeldCr = false;
+    FEncoding.Restart();
+  }
   TLineBreak LineBreak() const;
+  // Once the last piece was fed.
+  TTextEncoding Encoding() const { return FEncoding.Encoding(); }
 
 private:
   void FeedCrLf(std::string_view piece, const TSink& sink);
@@ -56,4 +66,5 @@ private:
   bool FCrLf = false;
   bool FHeldCr = false;
   std::string FRebroken;
+  TEncodingDetector FEncoding;
 };

@@ -487,7 +487,6 @@ long TSynEdit::EditorPosition(long bytePosition) const {
 
 template <typename TWork> void TSynEdit::Guarded(TWork&& work) {
   const bool outermost = FEntryDepth == 0;
-  const int undoBlockDepth = FUndoBlockDepth;
   const long editCount = FEditCount;
   ++FEntryDepth;
   try {
@@ -498,14 +497,13 @@ template <typename TWork> void TSynEdit::Guarded(TWork&& work) {
   }
   --FEntryDepth;
   if (outermost && FFailure)
-    TakeBackFailure(undoBlockDepth, editCount);
+    TakeBackFailure(editCount);
 }
 
-// The undo steps a failed entry left open are closed, and the one holding its partial edit is undone.
-void TSynEdit::TakeBackFailure(int undoBlockDepth, long editCount) {
+// The transactions of the failed entry have closed their undo steps as the error unwound them: the one that
+// holds its partial edit is undone.
+void TSynEdit::TakeBackFailure(long editCount) {
   const std::exception_ptr failure = std::exchange(FFailure, nullptr);
-  while (FUndoBlockDepth > undoBlockDepth)
-    EndUndoBlock();
   if (FEditCount != editCount && FEngine.CanUndo())
     Undo();
   const std::string message = ErrorMessage(failure);
@@ -515,39 +513,22 @@ void TSynEdit::TakeBackFailure(int undoBlockDepth, long editCount) {
     qWarning("%s", message.c_str());
 }
 
-template <typename TEdit> auto TSynEdit::Reporting(TEdit&& edit) {
-  ++FEditDepth;
-  struct TDepthGuard {
-    TSynEdit& Editor;
-    ~TDepthGuard() {
-      if (Editor.FEditDepth == 1)
-        Editor.FTrailingBlanks.Trim();
-      if (--Editor.FEditDepth == 0)
-        Editor.ReportChange();
-    }
-  } guard{*this};
-  return std::forward<TEdit>(edit)();
+TSynEditTransaction::TSynEditTransaction(TSynEdit& editor, TSynUndoStep step)
+    : FEditor(editor), FOwnStep(step == TSynUndoStep::Own), FDocument(editor.FEngine.DocumentIdentity()) {
+  ++FEditor.FTransactionDepth;
+  if (FOwnStep)
+    FEditor.FEngine.BeginUndoAction();
 }
 
-template <typename THandle> auto TSynEdit::InUndoStep(bool ownStep, THandle&& handle) {
-  return Reporting([&] {
-    if (!ownStep)
-      return std::forward<THandle>(handle)();
-    // A dropped file may be loaded in its place, into another document whose undo history has no step open.
-    struct TStepGuard {
-      TSynEdit& Editor;
-      const void* Document = Editor.FEngine.DocumentIdentity();
-      ~TStepGuard() {
-        if (Editor.FEngine.DocumentIdentity() != Document)
-          return;
-        Editor.FTrailingBlanks.Trim();
-        Editor.FEngine.EndUndoAction();
-      }
-    };
-    FEngine.BeginUndoAction();
-    const TStepGuard step{*this};
-    return std::forward<THandle>(handle)();
-  });
+TSynEditTransaction::~TSynEditTransaction() {
+  if (FOwnStep && FEditor.FEngine.DocumentIdentity() == FDocument) {
+    FEditor.FTrailingBlanks.Trim();
+    FEditor.FEngine.EndUndoAction();
+  }
+  if (FEditor.FTransactionDepth == 1)
+    FEditor.FTrailingBlanks.Trim();
+  if (--FEditor.FTransactionDepth == 0)
+    FEditor.ReportChange();
 }
 
 void TSynEdit::FinishEdit() {
@@ -567,31 +548,14 @@ void TSynEdit::ReportChange() {
   emit OnChange();
 }
 
-// A block opened while a key or mouse event is handled is still an undo step of its own: the undo depth is
-// counted apart from the depth of events, which only delays the change event.
-void TSynEdit::BeginUndoBlock() {
-  if (FUndoBlockDepth++ == 0)
-    FEngine.BeginUndoAction();
-  ++FEditDepth;
-}
-
-void TSynEdit::EndUndoBlock() {
-  if (FUndoBlockDepth == 0)
-    return;
-  if (FUndoBlockDepth == 1)
-    FTrailingBlanks.Trim();
-  if (--FUndoBlockDepth == 0)
-    FEngine.EndUndoAction();
-  if (--FEditDepth == 0)
-    ReportChange();
-}
-
 void TSynEdit::Undo() {
-  Reporting([this] { FEngine.Undo(); });
+  const TSynEditTransaction transaction(*this, TSynUndoStep::Joined);
+  FEngine.Undo();
 }
 
 void TSynEdit::Redo() {
-  Reporting([this] { FEngine.Redo(); });
+  const TSynEditTransaction transaction(*this, TSynUndoStep::Joined);
+  FEngine.Redo();
 }
 
 bool TSynEdit::event(QEvent* event) {
@@ -616,7 +580,8 @@ bool TSynEdit::event(QEvent* event) {
 bool TSynEdit::ViewEvent(QEvent* event) {
   bool handled = true;
   Guarded([&] {
-    handled = InUndoStep(event->type() == QEvent::Drop, [&] { return FView->EngineEvent(event); });
+    const TSynEditTransaction transaction(*this, StepOfEvent(event));
+    handled = FView->EngineEvent(event);
   });
   return handled;
 }
@@ -628,19 +593,23 @@ bool TSynEdit::ViewportEvent(QEvent* event) {
 }
 
 bool TSynEdit::ViewportEventInUndoStep(QEvent* event) {
-  return InUndoStep(event->type() == QEvent::Drop, [&] {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
-        type != QEvent::MouseButtonRelease)
-      return FView->EngineViewportEvent(event);
-    // A drag moves the caret before the button is released: the release is compared with what the press made.
-    if (type != QEvent::MouseButtonRelease)
-      FMousePlacement = Placement();
-    const bool result = FView->EngineViewportEvent(event);
-    ReportMousePlacement(FMousePlacement);
+  const TSynEditTransaction transaction(*this, StepOfEvent(event));
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+      type != QEvent::MouseButtonRelease)
+    return FView->EngineViewportEvent(event);
+  // A drag moves the caret before the button is released: the release is compared with what the press made.
+  if (type != QEvent::MouseButtonRelease)
     FMousePlacement = Placement();
-    return result;
-  });
+  const bool result = FView->EngineViewportEvent(event);
+  ReportMousePlacement(FMousePlacement);
+  FMousePlacement = Placement();
+  return result;
+}
+
+TSynUndoStep TSynEdit::StepOfEvent(const QEvent* event) {
+  // A drop of text is an edit of its own; any other event that edits joins whatever step the engine makes.
+  return event->type() == QEvent::Drop ? TSynUndoStep::Own : TSynUndoStep::Joined;
 }
 
 void TSynEdit::BeforePaint() {
@@ -666,13 +635,13 @@ void TSynEdit::ReportMousePlacement(TPlacement before) {
 
 void TSynEdit::ProcessCommand(const TSynCommand& command) {
   Guarded([&] {
-    InUndoStep(OwnUndoStep(command), [&] {
-      bool handled = false;
-      emit OnCommand(command, false, handled);
-      if (!handled)
-        ExecuteCommand(*this, FEngine, command);
-      emit OnCommand(command, true, handled);
-    });
+    const TSynEditTransaction transaction(*this,
+                                          OwnUndoStep(command) ? TSynUndoStep::Own : TSynUndoStep::Joined);
+    bool handled = false;
+    emit OnCommand(command, false, handled);
+    if (!handled)
+      ExecuteCommand(*this, FEngine, command);
+    emit OnCommand(command, true, handled);
   });
 }
 
@@ -1015,7 +984,7 @@ void TSynEdit::BeforeEdit(const TEngineEdit& edit) {
   FChangePending = true;
   // An edit made from outside any event or block of ours (a command calling the engine directly) is reported
   // as soon as control is back in the event loop.
-  if (FEditDepth == 0 && !FReportQueued) {
+  if (FTransactionDepth == 0 && !FReportQueued) {
     FReportQueued = true;
     QMetaObject::invokeMethod(
         this,
@@ -1130,11 +1099,13 @@ QByteArray TSynEdit::FromMimeData(const QMimeData* source, bool& rectangular) co
 long TSynEdit::ReplaceRange(long start, long end, std::string_view bytes) {
   const long from = EditorPosition(start);
   const long to = EditorPosition(std::max(start, end));
-  return Reporting([&] { return BytePosition(FEngine.Replace(from, to, EngineBytes(bytes))); });
+  const TSynEditTransaction transaction(*this, TSynUndoStep::Joined);
+  return BytePosition(FEngine.Replace(from, to, EngineBytes(bytes)));
 }
 
 void TSynEdit::ReplaceSelection(std::string_view bytes) {
-  Reporting([&] { FEngine.ReplaceSelection(EngineBytes(bytes)); });
+  const TSynEditTransaction transaction(*this, TSynUndoStep::Joined);
+  FEngine.ReplaceSelection(EngineBytes(bytes));
 }
 
 void TSynEdit::Drop(QDropEvent* event) {

@@ -61,6 +61,13 @@ private:
 // text in had failed.
 extern void (*PastedTextFault)();
 
+enum class TSynUndoStep {
+  // The edits are an undo step of their own, whatever the transactions around make of theirs.
+  Own,
+  // The edits join whatever step the engine or an enclosing transaction makes of them.
+  Joined,
+};
+
 class TSynEdit : public QWidget, private TSynEditViewHandler {
   Q_OBJECT
 
@@ -129,10 +136,6 @@ public:
   }
   // Types code-page bytes as their keys would, one character after the other.
   void TypeBytes(std::string_view bytes);
-
-  // Edits between these two calls are one undo step and one change event.
-  void BeginUndoBlock();
-  void EndUndoBlock();
 
   void Undo() override;
   void Redo() override;
@@ -286,6 +289,7 @@ protected:
 
 private:
   friend class TSynEditLines;
+  friend class TSynEditTransaction;
 
   // The view's events.
   bool ViewEvent(QEvent* event) override;
@@ -307,13 +311,12 @@ private:
   // Runs `work`, one entry from the user. An error it raises is caught there, so that it unwinds no frame of
   // the toolkit; the outermost entry then takes back what the failed one did and tells the error handler.
   template <typename TWork> void Guarded(TWork&& work);
-  void TakeBackFailure(int undoBlockDepth, long editCount);
+  void TakeBackFailure(long editCount);
   bool ViewportEventInUndoStep(QEvent* event);
+  static TSynUndoStep StepOfEvent(const QEvent* event);
   void PressKey(QKeyEvent* event);
   void TakeInputMethodText(QInputMethodEvent* event);
   void DropFiles(QDropEvent* event);
-  // Runs `handle`, as an undo step of its own when `ownStep`, with the trimming of trailing blanks it causes.
-  template <typename THandle> auto InUndoStep(bool ownStep, THandle&& handle);
   // Whether the edit a command makes is an undo step of its own. Only typing and deleting single characters
   // may join the step before them, as the engine groups them (eoGroupUndo); not beside a line ending with
   // blanks, whose trimming would then be a step apart from the edit that caused it. Undo, Redo and the
@@ -347,17 +350,14 @@ private:
   std::string_view EngineText() const;
   // Code-page bytes as the engine holds them.
   static std::string EngineBytes(std::string_view bytes);
-  // Runs `edit`; a change it makes is reported when the outermost such call returns.
-  template <typename TEdit> auto Reporting(TEdit&& edit);
   // The engine has made the edit announced last, if any: the painter is told.
   void FinishEdit();
   void ReportChange();
   // A load or a clear put a new text in place: the caret at the start, no marks, no undo history.
   void TextReplaced();
 
-  // Set before any child is made: adding a child sends the editor an event, which reports pending changes.
-  int FEditDepth = 0;
-  int FUndoBlockDepth = 0;
+  // Transactions under way, and whether an edit made in them is still to be reported.
+  int FTransactionDepth = 0;
   bool FChangePending = false;
   // Entries from the user under way, the first error one of them raised, and the edits made so far.
   int FEntryDepth = 0;
@@ -393,4 +393,23 @@ private:
   mutable bool FCharacterIndex = false;
   TSynSelectionMode FSelectionMode = TSynSelectionMode::Normal;
   bool FForwardingKey = false;
+};
+
+// "These edits are one undo step and one change event": edits made while the outermost transaction lives are
+// reported by one OnChange when it ends, and with TSynUndoStep::Own they are undone by one Undo. The blanks
+// they leave at the end of the lines they change are trimmed before it ends, in the same step. Ended by an
+// exception, it closes its step all the same; an entry from the user that failed then takes the step back.
+class TSynEditTransaction {
+public:
+  explicit TSynEditTransaction(TSynEdit& editor, TSynUndoStep step = TSynUndoStep::Own);
+  TSynEditTransaction(const TSynEditTransaction&) = delete;
+  TSynEditTransaction& operator=(const TSynEditTransaction&) = delete;
+  ~TSynEditTransaction();
+
+private:
+  TSynEdit& FEditor;
+  bool FOwnStep;
+  // A dropped file may be loaded in the middle of a transaction, into another document whose undo history
+  // has no step open.
+  const void* FDocument;
 };

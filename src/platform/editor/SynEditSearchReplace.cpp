@@ -164,20 +164,16 @@ int ReplaceAll(TSynEdit& editor, const TTextPlace& place, const TSynEditSearch& 
   if (stretch.Count() == 0)
     return 0;
   QWidget* viewport = editor.Viewport();
-  // An edit that fails half-way leaves the editor painting and its undo history closed all the same.
-  struct TEditScope {
-    TSynEdit& Editor;
+  // An edit that fails half-way leaves the editor painting all the same.
+  struct TPaintingStopped {
     QWidget* Viewport;
     bool UpdatesWereEnabled;
-    ~TEditScope() {
-      Editor.EndUndoBlock();
-      Viewport->setUpdatesEnabled(UpdatesWereEnabled);
-    }
+    ~TPaintingStopped() { Viewport->setUpdatesEnabled(UpdatesWereEnabled); }
   };
   {
-    const TEditScope scope{editor, viewport, viewport->updatesEnabled()};
+    const TPaintingStopped stopped{viewport, viewport->updatesEnabled()};
     viewport->setUpdatesEnabled(false);
-    editor.BeginUndoBlock();
+    const TSynEditTransaction transaction(editor);
     const long start = passStart + static_cast<long>(stretch.Start());
     place.Replace(start, passStart + static_cast<long>(stretch.End()), stretch.Replaced());
     // After the text put in for the hit the search reached last.
@@ -207,10 +203,11 @@ int FindAndReplace(TSynEdit& editor, TSynEditSearch& engine, std::string_view se
   place.Select(backwards ? end : hit, backwards ? hit : end);
   editor.BringCaretIntoView();
   if (options.Contains(soReplace)) {
-    editor.BeginUndoBlock();
-    place.Replace(hit, end, replace);
-    place.PlaceCaret(hit + static_cast<long>(replace.size()));
-    editor.EndUndoBlock();
+    {
+      const TSynEditTransaction transaction(editor);
+      place.Replace(hit, end, replace);
+      place.PlaceCaret(hit + static_cast<long>(replace.size()));
+    }
     editor.BringCaretIntoView();
   }
   return 1;

@@ -5,6 +5,7 @@
 #include "platform/editor/SynEdit.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -83,19 +84,14 @@ void TSynMacroRecorder::PlaybackKey() {
 void TSynMacroRecorder::Play() {
   if (FEvents.empty())
     return;
-  const bool oneUndoStep = PlaysAsOneUndoStep(FEvents);
   FState = TSynMacroState::Playing;
-  if (oneUndoStep)
-    FEditor->BeginUndoBlock();
   struct TEndPlaying {
     TSynMacroRecorder& Recorder;
-    bool OneUndoStep;
-    ~TEndPlaying() {
-      if (OneUndoStep)
-        Recorder.FEditor->EndUndoBlock();
-      Recorder.FState = TSynMacroState::Stopped;
-    }
-  } endPlaying{*this, oneUndoStep};
+    ~TEndPlaying() { Recorder.FState = TSynMacroState::Stopped; }
+  } endPlaying{*this};
+  std::optional<TSynEditTransaction> transaction;
+  if (PlaysAsOneUndoStep(FEvents))
+    transaction.emplace(*FEditor);
   for (const TSynCommand& event : FEvents)
     FEditor->ProcessCommand(event);
 }

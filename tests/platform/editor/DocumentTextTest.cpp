@@ -12,6 +12,7 @@ struct TRoundTrip {
   std::vector<std::string> lines;
   TLineBreak lineBreak;
   std::string saved; // what a load followed by a save writes
+  TTextEncoding encoding = TTextEncoding::Utf8;
 };
 
 void PrintTo(const TRoundTrip& c, std::ostream* out) {
@@ -29,6 +30,7 @@ TEST_P(DocumentRoundTrip, LoadsLinesAndStyleAndSavesThem) {
 
   TDocumentText document = DecodeDocument(c.file);
   EXPECT_EQ(document.LineBreak, c.lineBreak);
+  EXPECT_EQ(document.Encoding, c.encoding);
   EXPECT_EQ(document.Text, c.saved);
   EXPECT_EQ(Rebreak(document.Text, document.LineBreak), c.saved);
 }
@@ -46,7 +48,24 @@ const TRoundTrip kRoundTrips[] = {
      "k=\0\x80\xff\n\xef\xbb\xbfx"s,
      {"k=\0\x80\xff"s, "\xef\xbb\xbfx"},
      TLineBreak::Lf,
-     "k=\0\x80\xff\n\xef\xbb\xbfx"s},
+     "k=\0\x80\xff\n\xef\xbb\xbfx"s,
+     TTextEncoding::Windows1252},
+    {"Utf8Kept",
+     "caf\xc3\xa9=5 \xe2\x82\xac\r\n",
+     {"caf\xc3\xa9=5 \xe2\x82\xac", ""},
+     TLineBreak::CrLf,
+     "caf\xc3\xa9=5 \xe2\x82\xac\r\n"},
+    {"ByteOrderMarkKept",
+     "\xef\xbb\xbf[s]\n",
+     {"\xef\xbb\xbf[s]", ""},
+     TLineBreak::Lf,
+     "\xef\xbb\xbf[s]\n",
+     TTextEncoding::Utf8Bom},
+    {"Utf8FedAgainForItsBreaks",
+     "\xc3\xa9\n\xe2\x82\xac\r\n\xc3\xbc",
+     {"\xc3\xa9", "\xe2\x82\xac", "\xc3\xbc"},
+     TLineBreak::CrLf,
+     "\xc3\xa9\r\n\xe2\x82\xac\r\n\xc3\xbc"},
     {"TrailingBlanksKept", "a  \t\r\n", {"a  \t", ""}, TLineBreak::CrLf, "a  \t\r\n"},
     {"LfFirstCrLfLater", "a\nb\nc\r\nd", {"a", "b", "c", "d"}, TLineBreak::CrLf, "a\r\nb\r\nc\r\nd"},
     {"CrFirstLfLater", "a\rb\n", {"a", "b", ""}, TLineBreak::CrLf, "a\r\nb\r\n"},
@@ -72,10 +91,12 @@ TDocumentText DecodeInPieces(std::string_view file, const std::vector<size_t>& c
     return true;
   };
   if (!feedAll()) {
+    decoder.Restart();
     EXPECT_TRUE(feedAll()) << "asked to start again twice";
   }
   decoder.Finish(sink);
   document.LineBreak = decoder.LineBreak();
+  document.Encoding = decoder.Encoding();
   return document;
 }
 
@@ -93,6 +114,7 @@ TEST_P(DocumentRoundTrip, ReadInPiecesGivesTheSameText) {
     const TDocumentText document = DecodeInPieces(c.file, cuts);
     EXPECT_EQ(document.Text, c.saved) << "cut at " << testing::PrintToString(cuts);
     EXPECT_EQ(document.LineBreak, c.lineBreak) << "cut at " << testing::PrintToString(cuts);
+    EXPECT_EQ(document.Encoding, c.encoding) << "cut at " << testing::PrintToString(cuts);
   }
 }
 

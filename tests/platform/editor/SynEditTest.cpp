@@ -29,6 +29,26 @@ void SetText(TSynEdit& editor, std::string_view text) {
   editor.ReplaceSelection(text);
 }
 
+// An error ending a transaction leaves its step closed, with the change reported: what comes next is a step
+// of its own.
+TEST(SynEditTransaction, EndedByAnErrorIsStillOneUndoStepAndOneChange) {
+  TSynEdit editor;
+  QSignalSpy changes(&editor, &TSynEdit::OnChange);
+  try {
+    const TSynEditTransaction transaction(editor);
+    editor.ReplaceSelection("a");
+    editor.ReplaceSelection("b");
+    throw std::runtime_error("stopped half-way");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(changes.count(), 1);
+  editor.ReplaceSelection("c");
+  editor.Undo();
+  EXPECT_EQ(editor.TextBytes(), "ab");
+  editor.Undo();
+  EXPECT_EQ(editor.TextBytes(), "") << "both edits of the transaction at once";
+}
+
 TEST(SynEdit, ChangeEventFollowsUserEditsOnly) {
   const fs::path file = fs::temp_directory_path() / ("korvex-edit-" + std::to_string(::getpid()) + ".ini");
   std::ofstream(file) << "a\r\n";
@@ -50,11 +70,13 @@ TEST(SynEdit, ChangeEventFollowsUserEditsOnly) {
   editor.Redo();
   EXPECT_EQ(changes.count(), 4);
 
-  editor.BeginUndoBlock();
-  editor.InsertDirectlyForTest(0, "1");
-  editor.InsertDirectlyForTest(0, "2");
-  editor.EndUndoBlock();
-  EXPECT_EQ(changes.count(), 5) << "a block of edits is one change, sent at its end";
+  {
+    const TSynEditTransaction transaction(editor);
+    editor.InsertDirectlyForTest(0, "1");
+    editor.InsertDirectlyForTest(0, "2");
+    EXPECT_EQ(changes.count(), 4);
+  }
+  EXPECT_EQ(changes.count(), 5) << "a transaction's edits are one change, sent at its end";
 
   editor.InsertDirectlyForTest(0, "3"); // an edit from outside any event of the editor's
   EXPECT_EQ(changes.count(), 5);

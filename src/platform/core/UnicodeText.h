@@ -1,0 +1,10 @@
+// Unicode's simple case folding and word characters, for searching UTF-8 text character by character.
+#pragma once
+
+// Unicode's simple case folding (one character for one): "É" and "é" both become "é", "K" (Kelvin) "k".
+// A stray byte (see TUtf8Character) stays as it is.
+char32_t SimpleCaseFold(char32_t codePoint);
+
+// Letters, numbers (the superscript digits included, as in the code page) and the underscore. No stray byte
+// is one.
+bool IsUnicodeWordChar(char32_t codePoint);
