@@ -811,6 +811,10 @@ void TSynEdit::UnfoldAll() {
   FEngine.FoldAll(false);
 }
 
+void TSynEdit::SetFolded(int line, bool folded) {
+  FEngine.FoldLine(line, folded);
+}
+
 bool TSynEdit::IsLineVisible(int line) const {
   return FEngine.LineVisible(line);
 }
@@ -852,6 +856,10 @@ QPoint TSynEdit::PointOf(long offset) const {
   const long position = EditorPosition(offset);
   const QPoint top = FEngine.PointOf(position);
   return {top.x(), top.y() + static_cast<int>(FEngine.TextHeight(FEngine.LineOf(position))) / 2};
+}
+
+int TSynEdit::LineAtPoint(QPoint point) const {
+  return static_cast<int>(FEngine.LineOf(FEngine.PositionAt(point)));
 }
 
 QWidget* TSynEdit::Viewport() const {

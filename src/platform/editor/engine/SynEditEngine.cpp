@@ -648,6 +648,11 @@ void TSynEditEngine::FoldAll(bool fold) {
   FView.SendScintilla(Sci::SCI_FOLDALL, fold ? Sci::SC_FOLDACTION_CONTRACT : Sci::SC_FOLDACTION_EXPAND);
 }
 
+void TSynEditEngine::FoldLine(long line, bool fold) {
+  FView.SendScintilla(Sci::SCI_FOLDLINE, U(line),
+                      fold ? Sci::SC_FOLDACTION_CONTRACT : Sci::SC_FOLDACTION_EXPAND);
+}
+
 bool TSynEditEngine::LineVisible(long line) const {
   return FView.SendScintilla(Sci::SCI_GETLINEVISIBLE, U(line)) != 0;
 }

@@ -230,6 +230,7 @@ public:
   bool FoldHeader(long line) const;
   void SetFoldMargin(bool shown);
   void FoldAll(bool fold);
+  void FoldLine(long line, bool fold);
   bool LineVisible(long line) const;
 
   // Styles: the editor colours the text itself.
