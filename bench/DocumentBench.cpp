@@ -593,7 +593,6 @@ std::vector<TPlaceRow> MeasureCheckedKeys(const std::string& path) {
   TShownEditor shown;
   TSynEdit& editor = shown.Editor();
   TDocumentCheck check(editor);
-  check.SetEnabled(true);
   editor.Lines().LoadFromFile(path);
   PaintNow(editor);
   std::vector<double> holds, holdCpus;

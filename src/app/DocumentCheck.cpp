@@ -1,6 +1,7 @@
 // The editor's edits turned into line changes for the structure check, and its pass run in slices.
 #include "app/DocumentCheck.h"
 
+#include "platform/core/AnsiCodePage.h"
 #include "platform/editor/SynEdit.h"
 #include "platform/editor/SynEditGotoLine.h"
 
@@ -16,6 +17,10 @@ constexpr std::size_t kLinesPerLook = 256;
 // typing does not start a pass over the whole file at every key.
 constexpr int kSettleMs = 30;
 
+QString ShownText(std::string_view bytes) {
+  return QString::fromStdString(AnsiToUtf8(bytes));
+}
+
 } // namespace
 
 TDocumentCheck::TDocumentCheck(TSynEdit& editor, QObject* parent)
@@ -27,20 +32,15 @@ TDocumentCheck::TDocumentCheck(TSynEdit& editor, QObject* parent)
   connect(&FSliceTimer, &QTimer::timeout, this, &TDocumentCheck::RunSlice);
   connect(&FEditor, &TSynEdit::OnTextEdited, this, &TDocumentCheck::TextEdited);
   connect(&FEditor, &TSynEdit::UndoHistoryCleared, this, &TDocumentCheck::TextReplaced);
+  TextReplaced();
 }
 
-void TDocumentCheck::SetEnabled(bool enabled) {
-  if (enabled == FEnabled)
-    return;
-  FEnabled = enabled;
-  if (enabled) {
-    TextReplaced();
-  } else {
-    FSliceTimer.stop();
-    FEdited = false;
-    FCheck.Reset(0);
-    emit Updated();
-  }
+QString TDocumentCheck::Message(const TIniProblem& problem) const {
+  return ShownText(FCheck.Message(problem));
+}
+
+QString TDocumentCheck::NameOf(std::size_t line) const {
+  return ShownText(FCheck.NameOf(line));
 }
 
 bool TDocumentCheck::Current() const {
@@ -48,8 +48,6 @@ bool TDocumentCheck::Current() const {
 }
 
 void TDocumentCheck::Finish() {
-  if (!FEnabled)
-    return;
   TakeEdits();
   FCheck.Problems();
   FSliceTimer.stop();
@@ -58,8 +56,6 @@ void TDocumentCheck::Finish() {
 
 // Only the span of the edits is noted here: the text may not be read while it is being changed.
 void TDocumentCheck::TextEdited(long start, long removed, std::string_view inserted) {
-  if (!FEnabled)
-    return;
   const long added = static_cast<long>(inserted.size());
   const long end = start + removed;
   if (!FEdited) {
@@ -76,11 +72,10 @@ void TDocumentCheck::TextEdited(long start, long removed, std::string_view inser
 }
 
 void TDocumentCheck::TextReplaced() {
-  if (!FEnabled)
-    return;
   FEdited = false;
   FCheck.Reset(static_cast<std::size_t>(FEditor.Lines().Count()));
   FSliceTimer.start(0);
+  emit Reloaded();
   emit Updated();
 }
 
@@ -90,20 +85,23 @@ void TDocumentCheck::TakeEdits() {
   FEdited = false;
   const long oldCount = static_cast<long>(FCheck.LineCount());
   const long newCount = FEditor.Lines().Count();
-  if (newCount == 0) {
-    FCheck.ReplaceLines(0, static_cast<std::size_t>(oldCount), 0);
-  } else {
+  long first = 0;
+  long added = 0;
+  if (newCount > 0) {
     // A break can join the one beside it (CR then LF) or part from it: the lines on either side of the
     // edited bytes are taken in as well.
-    const long first = std::max(0, LineAt(FEditor, FEditedFrom) - 1);
-    const long last = std::min(newCount - 1, static_cast<long>(LineAt(FEditor, FEditedTo)) + 1);
-    const long added = last - first + 1;
-    const long removed = added - (newCount - oldCount);
-    if (removed < 0 || first + removed > oldCount)
-      FCheck.Reset(static_cast<std::size_t>(newCount));
-    else
-      FCheck.ReplaceLines(static_cast<std::size_t>(first), static_cast<std::size_t>(removed),
-                          static_cast<std::size_t>(added));
+    first = std::max(0, LineAt(FEditor, FEditedFrom) - 1);
+    added = std::min(newCount - 1, static_cast<long>(LineAt(FEditor, FEditedTo)) + 1) - first + 1;
+  }
+  const long removed = added - (newCount - oldCount);
+  if (removed < 0 || first + removed > oldCount) {
+    FCheck.Reset(static_cast<std::size_t>(newCount));
+    emit Reloaded();
+  } else {
+    FCheck.ReplaceLines(static_cast<std::size_t>(first), static_cast<std::size_t>(removed),
+                        static_cast<std::size_t>(added));
+    emit LinesReplaced(static_cast<std::size_t>(first), static_cast<std::size_t>(removed),
+                       static_cast<std::size_t>(added));
   }
   if (newCount != oldCount)
     emit Updated();

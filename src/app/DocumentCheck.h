@@ -5,6 +5,7 @@
 #include "highlight/IniCheck.h"
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <string>
 #include <string_view>
@@ -19,13 +20,14 @@ public:
 
   // Its last results, which follow the edits reported so far.
   TIniCheck& Check() { return FCheck; }
+  const TIniCheck& Check() const { return FCheck; }
+  // As the user reads them: a problem's message, and the name of the section or key on `line`.
+  QString Message(const TIniProblem& problem) const;
+  QString NameOf(std::size_t line) const;
   // The last results are those of the text as it stands.
   bool Current() const;
   // The edits made so far are taken in, and the pass goes on until it is done, however long that takes.
   void Finish();
-  // Off, the check reads nothing and costs the edits nothing; on again, it checks the whole text anew.
-  void SetEnabled(bool enabled);
-  bool Enabled() const { return FEnabled; }
 
   // How long one slice of the pass may hold the window.
   static constexpr int kSliceMs = 8;
@@ -33,6 +35,11 @@ public:
 signals:
   // The last results changed: a pass is complete, or lines came or went and moved them.
   void Updated();
+  // Lines [first, first + removed) of the text the check knew were replaced by `added` lines, now read from
+  // `first`; sent as the check takes the edits in, before any pass over them.
+  void LinesReplaced(std::size_t first, std::size_t removed, std::size_t added);
+  // The check took a whole new text: every line is new.
+  void Reloaded();
 
 private:
   void TextEdited(long start, long removed, std::string_view inserted);
@@ -42,7 +49,6 @@ private:
   void RunSlice();
 
   TSynEdit& FEditor;
-  bool FEnabled = false;
   // The line the check read last, kept until it reads the next.
   std::string FLine;
   TIniCheck FCheck;

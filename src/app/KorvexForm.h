@@ -26,8 +26,10 @@ class QSessionManager;
 class QToolBar;
 class TDocument;
 class TDocumentCheck;
+class TProblemMarks;
 class TFindDialog;
 class TReplaceDialog;
+class TSectionFolds;
 class TSectionsPanel;
 class TSynEdit;
 class TSynMacroRecorder;
@@ -62,6 +64,7 @@ public:
   TDocumentCheck& DocumentCheck() const { return *FDocumentCheck; }
   TSectionsPanel& SectionsPanel() const { return *FSectionsPanel; }
   QDockWidget& SectionsDock() const { return *FSectionsDock; }
+  TProblemMarks& Marks() const { return *FProblemMarks; }
 
   TFindDialog& FindDialog() const { return *FindDialog1; }
   TReplaceDialog& ReplaceDialog() const { return *ReplaceDialog1; }
@@ -142,10 +145,14 @@ private:
   void RepeatFind(bool backwards);
   void SearchGotoLineExecute();
 
-  // The structure of the file: the Sections panel beside the editor, and the View items that show it.
+  // The structure of the file: the Sections panel beside the editor, the problems marked in the text, the
+  // sections folded, and the View items for them.
   void BuildStructureViews();
   void RestoreStructureViews();
   void Sections1Click();
+  void CheckFile1Click();
+  void FoldAll1Click();
+  void UnfoldAll1Click();
   void ShowSectionsPanel(bool shown);
   void GoToChosenLine(int line);
 
@@ -177,6 +184,8 @@ private:
   TDocumentCheck* FDocumentCheck = nullptr; // owned as a child
   QDockWidget* FSectionsDock = nullptr;
   TSectionsPanel* FSectionsPanel = nullptr;
+  TProblemMarks* FProblemMarks = nullptr; // owned as a child
+  TSectionFolds* FSectionFolds = nullptr; // owned as a child
   TFileDialogSetup FFileOpen1Dialog;
   TRecentFiles FRecentFiles;
   std::vector<QAction*> FReopenItems;

@@ -1,7 +1,10 @@
-// The window's share of the file's structure: the Sections panel docked beside the editor, shown by a View
-// item that the settings remember, following the caret and moving it to the line chosen in the panel.
+// The window's share of the file's structure: the Sections panel docked beside the editor, following the
+// caret and moving it to the line chosen in the panel; the problems marked in the text; folding by section;
+// and the View items for them, whose check marks the settings remember.
 #include "app/DocumentCheck.h"
 #include "app/KorvexForm.h"
+#include "app/ProblemMarks.h"
+#include "app/SectionFolds.h"
 #include "app/SectionsPanel.h"
 #include "platform/editor/SynEdit.h"
 #include "platform/editor/SynEditGotoLine.h"
@@ -15,6 +18,7 @@
 namespace {
 
 constexpr const char* kSectionsValue = "Sections";
+constexpr const char* kCheckFileValue = "CheckFile";
 
 std::string SettingsSection(const QWidget& form) {
   return form.objectName().toStdString();
@@ -37,6 +41,9 @@ void TKorvexForm::BuildStructureViews() {
           [this](int line) { RunGuarded(*FDialogs, this, [&] { GoToChosenLine(line); }); });
   connect(&editor, &TSynEdit::CaretMoved, FSectionsPanel,
           [this](int line) { FSectionsPanel->ShowLine(line); });
+  FProblemMarks = new TProblemMarks(editor, *FDocumentCheck, this);
+  FSectionFolds = new TSectionFolds(editor, *FDocumentCheck, this);
+  MenuItem("CheckFile1")->setChecked(true);
 }
 
 void TKorvexForm::RestoreStructureViews() {
@@ -44,6 +51,9 @@ void TKorvexForm::RestoreStructureViews() {
   const bool shown = store.ReadBool(SettingsSection(*this), kSectionsValue, false);
   MenuItem("Sections1")->setChecked(shown);
   ShowSectionsPanel(shown);
+  const bool checked = store.ReadBool(SettingsSection(*this), kCheckFileValue, true);
+  MenuItem("CheckFile1")->setChecked(checked);
+  FProblemMarks->SetShown(checked);
 }
 
 void TKorvexForm::Sections1Click() {
@@ -54,9 +64,22 @@ void TKorvexForm::Sections1Click() {
   store.WriteBool(SettingsSection(*this), kSectionsValue, shown);
 }
 
+void TKorvexForm::CheckFile1Click() {
+  const bool checked = MenuItem("CheckFile1")->isChecked();
+  FProblemMarks->SetShown(checked);
+  TRegistryIniFile store(AppRegistryKey());
+  store.WriteBool(SettingsSection(*this), kCheckFileValue, checked);
+}
+
+void TKorvexForm::FoldAll1Click() {
+  FSectionFolds->FoldAll();
+}
+
+void TKorvexForm::UnfoldAll1Click() {
+  Editor().UnfoldAll();
+}
+
 void TKorvexForm::ShowSectionsPanel(bool shown) {
-  // The check runs while something shows its results.
-  FDocumentCheck->SetEnabled(shown);
   FSectionsDock->setVisible(shown);
   if (shown)
     FSectionsPanel->ShowLine(CaretLine(Editor()));

@@ -2,7 +2,6 @@
 #include "app/SectionsPanel.h"
 
 #include "app/DocumentCheck.h"
-#include "platform/core/AnsiCodePage.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -16,16 +15,13 @@
 
 namespace {
 
-QString ShownText(std::string_view bytes) {
-  return QString::fromStdString(AnsiToUtf8(bytes));
-}
-
 // A list of the check's results shown as rows. A new list replaces the shown one by the rows between the
 // part they start with and the part they end with alike, so that a change in one place costs the views that
 // place, and keeps their selection and scroll position.
 class TCheckListModel : public QAbstractTableModel {
 public:
-  explicit TCheckListModel(TIniCheck& check, QObject* parent) : QAbstractTableModel(parent), FCheck(check) {}
+  explicit TCheckListModel(const TDocumentCheck& check, QObject* parent)
+      : QAbstractTableModel(parent), FCheck(check) {}
 
 protected:
   // `sameAfter` tells an item of the end part from its old self, moved by the lines inserted or removed
@@ -59,7 +55,7 @@ protected:
       emit dataChanged(index(static_cast<int>(prefix), 0), index(newCount - 1, columnCount() - 1));
   }
 
-  TIniCheck& FCheck;
+  const TDocumentCheck& FCheck;
 };
 
 } // namespace
@@ -69,9 +65,9 @@ public:
   using TCheckListModel::TCheckListModel;
 
   void Update() {
-    const std::vector<TIniSection>& now = FCheck.LastSections();
-    const long shift = static_cast<long>(FCheck.LineCount()) - FLineCount;
-    FLineCount = static_cast<long>(FCheck.LineCount());
+    const std::vector<TIniSection>& now = FCheck.Check().LastSections();
+    const long shift = static_cast<long>(FCheck.Check().LineCount()) - FLineCount;
+    FLineCount = static_cast<long>(FCheck.Check().LineCount());
     if (FFilter.isEmpty()) {
       TakeRows(FSections, now, [shift](const TIniSection& old, const TIniSection& moved) {
         return long(old.Line) + shift == long(moved.Line) && old.Keys == moved.Keys &&
@@ -126,7 +122,7 @@ public:
       return {};
     switch (index.column()) {
     case 0:
-      return ShownText(FCheck.NameOf(section.Line));
+      return FCheck.NameOf(section.Line);
     case 1:
       return qulonglong(section.Keys);
     default:
@@ -151,7 +147,7 @@ private:
     if (FFilter.isEmpty())
       return;
     for (std::size_t index = 0; index < FSections.size(); ++index) {
-      if (ShownText(FCheck.NameOf(FSections[index].Line)).contains(FFilter, Qt::CaseInsensitive))
+      if (FCheck.NameOf(FSections[index].Line).contains(FFilter, Qt::CaseInsensitive))
         FRows.push_back(index);
     }
   }
@@ -168,11 +164,12 @@ public:
   using TCheckListModel::TCheckListModel;
 
   void Update() {
-    const long shift = static_cast<long>(FCheck.LineCount()) - FLineCount;
-    FLineCount = static_cast<long>(FCheck.LineCount());
-    TakeRows(FProblems, FCheck.LastProblems(), [shift](const TIniProblem& old, const TIniProblem& moved) {
-      return long(old.Line) + shift == long(moved.Line) && old.Kind == moved.Kind;
-    });
+    const long shift = static_cast<long>(FCheck.Check().LineCount()) - FLineCount;
+    FLineCount = static_cast<long>(FCheck.Check().LineCount());
+    TakeRows(FProblems, FCheck.Check().LastProblems(),
+             [shift](const TIniProblem& old, const TIniProblem& moved) {
+               return long(old.Line) + shift == long(moved.Line) && old.Kind == moved.Kind;
+             });
   }
 
   int LineOfRow(int row) const { return static_cast<int>(FProblems[std::size_t(row)].Line); }
@@ -188,7 +185,7 @@ public:
     if (!index.isValid() || index.row() >= rowCount() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
       return {};
     const TIniProblem& problem = FProblems[std::size_t(index.row())];
-    return QString::number(problem.Line + 1) + ": " + ShownText(FCheck.Message(problem));
+    return QString::number(problem.Line + 1) + ": " + FCheck.Message(problem);
   }
 
 private:
@@ -198,8 +195,8 @@ private:
 
 TSectionsPanel::TSectionsPanel(TDocumentCheck& check, QWidget* parent)
     : QWidget(parent), FCheck(check), FFilter(new QLineEdit(this)), FSections(new QTreeView),
-      FProblems(new QListView), FSectionsModel(new TSectionsModel(check.Check(), this)),
-      FProblemsModel(new TProblemsModel(check.Check(), this)) {
+      FProblems(new QListView), FSectionsModel(new TSectionsModel(check, this)),
+      FProblemsModel(new TProblemsModel(check, this)) {
   FFilter->setObjectName("SectionsFilter");
   FFilter->setPlaceholderText("Filter");
   FFilter->setClearButtonEnabled(true);

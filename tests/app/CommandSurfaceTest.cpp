@@ -117,7 +117,7 @@ TEST_F(CommandSurface, ActionsAndMenusReadLikeTheDesign) {
        "Print Pre&view", "&Print\tCtrl+P", "-", "E&xit"},
       {"&Search", "&Find\tCtrl+F", "&Replace", "Find &Next\tF3", "Find Pre&vious\tShift+F3",
        "&Go to Line...\tCtrl+G"},
-      {"&View", "&Line Count", "Line &Numbers", "&Sections"},
+      {"&View", "&Line Count", "Line &Numbers", "&Sections", "Check &File", "F&old All", "&Unfold All"},
       {"&Edit", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "-", "Select &All\tCtrl+A",
        "&Undo\tCtrl+Z"},
       {"&Help", "Select &Background Color...", "&Browse Web Site"},

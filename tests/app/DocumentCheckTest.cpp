@@ -17,7 +17,6 @@ namespace {
 
 class DocumentCheck : public testing::Test {
 protected:
-  void SetUp() override { FCheck.SetEnabled(true); }
   void TearDown() override { std::filesystem::remove(FPath); }
 
   void Load(const std::string& bytes) {
@@ -101,17 +100,21 @@ TEST_F(DocumentCheck, FollowsRandomEditsTakenInTogether) {
   }
 }
 
-TEST_F(DocumentCheck, TellsOfNewResultsAndChecksNothingWhileOff) {
+TEST_F(DocumentCheck, TellsOfANewTextOfTheLinesEachEditReplacedAndOfNewResults) {
+  QSignalSpy reloads(&FCheck, &TDocumentCheck::Reloaded);
+  QSignalSpy replaced(&FCheck, &TDocumentCheck::LinesReplaced);
   QSignalSpy updates(&FCheck, &TDocumentCheck::Updated);
   Load("[a]\nk=1\nk=2\n");
+  EXPECT_EQ(reloads.size(), 1);
   ASSERT_TRUE(updates.wait(10000));
+  EXPECT_TRUE(FCheck.Current());
   EXPECT_EQ(Listing(), (std::vector<std::string>{"3: Duplicate key k in [a], first at line 2"}));
 
-  FCheck.SetEnabled(false);
-  EXPECT_TRUE(FCheck.Check().LastProblems().empty());
-  FEditor.ReplaceRange(0, 0, "x\n");
-  EXPECT_EQ(FCheck.Check().LineCount(), 0u);
-  FCheck.SetEnabled(true);
+  // A line break typed into line 1: lines 0 to 2 (it and one on either side) became lines 0 to 3.
+  FEditor.ReplaceRange(6, 6, "\n");
+  EXPECT_FALSE(FCheck.Current());
+  ASSERT_TRUE(replaced.wait(10000));
+  EXPECT_EQ(replaced.takeFirst(), (QList<QVariant>{0u, 3u, 4u}));
   ExpectAgreement();
 }
 

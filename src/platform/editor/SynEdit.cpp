@@ -5,12 +5,12 @@
 #include "platform/core/FileNameEscape.h"
 #include "platform/core/FileStream.h"
 #include "platform/editor/QtGraphics.h"
+#include "platform/editor/SynEditAccessible.h"
 #include "platform/editor/SynEditScrollHint.h"
 #include "platform/editor/SynEditScrollRange.h"
 #include "platform/editor/engine/SynEditView.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -56,16 +56,6 @@ QStringList DroppedFiles(const QMimeData* mimeData) {
     files << QString::fromStdU16String(EscapeFileName(std::string_view(path.constData(), path.size())));
   }
   return files;
-}
-
-// The editing engine's own accessibility layer counts the characters from the start of the text to the caret
-// on every update of the view: the price of letting a screen reader read the text, and with a big file it
-// makes every caret step slow. While no screen reader is listening, the editor is described as a plain
-// editable widget instead; once one is, the engine's full description is used.
-QAccessibleInterface* PlainAccessibleEditor(const QString& className, QObject* object) {
-  if (className != QLatin1String(TSynEditView::staticMetaObject.className()) || QAccessible::isActive())
-    return nullptr;
-  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
 }
 
 // Files are read and given to the editing engine in pieces of this size: small enough that no copy of a big
@@ -265,7 +255,7 @@ TSynEdit::TSynEdit(QWidget* parent)
     : QWidget(parent), FView(new TSynEditView(this)), FEngine(*FView),
       FBookmarks(new TSynEditBookmarks(*this, FEngine)) {
   [[maybe_unused]] static const bool accessibilityInstalled =
-      (QAccessible::installFactory(PlainAccessibleEditor), true);
+      (QAccessible::installFactory(TSynEditAccessible::Factory), true);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(FView);
@@ -280,6 +270,8 @@ TSynEdit::TSynEdit(QWidget* parent)
   FEngine.OnUpdate(this, [this](bool selection) {
     if (selection && FPainter.ShowCaretPart(FEngine.Caret()))
       FEngine.ScrollCaret();
+    if (selection)
+      TSynEditAccessible::CaretMoved(*this);
   });
   connect(FView, &TSynEditView::selectionChanged, this, &TSynEdit::SelectionChanged);
   connect(FView, &TSynEditView::cursorPositionChanged, this,
@@ -397,6 +389,10 @@ std::string_view TSynEdit::TextRange(long start, long length) const {
   if (start < 0 || length < 0 || static_cast<size_t>(start) > text.size())
     return {};
   return text.substr(static_cast<size_t>(start), static_cast<size_t>(length));
+}
+
+long TSynEdit::TextLength() const {
+  return BytePosition(FEngine.Length());
 }
 
 std::string TSynEdit::EngineBytes(std::string_view bytes) {
@@ -815,6 +811,10 @@ void TSynEdit::UnfoldAll() {
   FEngine.FoldAll(false);
 }
 
+void TSynEdit::SetFolded(int line, bool folded) {
+  FEngine.FoldLine(line, folded);
+}
+
 bool TSynEdit::IsLineVisible(int line) const {
   return FEngine.LineVisible(line);
 }
@@ -856,6 +856,10 @@ QPoint TSynEdit::PointOf(long offset) const {
   const long position = EditorPosition(offset);
   const QPoint top = FEngine.PointOf(position);
   return {top.x(), top.y() + static_cast<int>(FEngine.TextHeight(FEngine.LineOf(position))) / 2};
+}
+
+int TSynEdit::LineAtPoint(QPoint point) const {
+  return static_cast<int>(FEngine.LineOf(FEngine.PositionAt(point)));
 }
 
 QWidget* TSynEdit::Viewport() const {
@@ -993,7 +997,9 @@ void TSynEdit::ReportTextEdited(const TEngineEdit& edit) {
   // inserted is only there to be read once the insertion is done.
   if (!edit.Insertion) {
     const long start = BytePosition(edit.Position);
-    return emit OnTextEdited(start, BytePosition(edit.Position + edit.Length) - start, {});
+    const long end = BytePosition(edit.Position + edit.Length);
+    TSynEditAccessible::TextRemoving(*this, start, end);
+    return emit OnTextEdited(start, end - start, {});
   }
   FInsertion = {edit.Position, edit.Length};
 }
@@ -1003,10 +1009,12 @@ void TSynEdit::ReportInsertion() {
     return;
   const auto [position, length] = *std::exchange(FInsertion, std::nullopt);
   const std::string_view inserted = FEngine.Range(position, position + length);
+  const long start = BytePosition(position);
+  TSynEditAccessible::TextInserted(*this, start, inserted);
   if (IsAsciiText(inserted))
-    return emit OnTextEdited(BytePosition(position), 0, inserted);
+    return emit OnTextEdited(start, 0, inserted);
   const std::string bytes = Utf8ToAnsi(inserted);
-  emit OnTextEdited(BytePosition(position), 0, bytes);
+  emit OnTextEdited(start, 0, bytes);
 }
 
 std::string TSynEdit::InCodePage(const QString& text) {

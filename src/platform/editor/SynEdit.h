@@ -87,7 +87,7 @@ public:
   // next change.
   std::string_view TextBytes() const;
   std::string_view TextRange(long start, long length) const;
-  long TextLength() const { return static_cast<long>(TextBytes().size()); }
+  long TextLength() const;
 
   // The line holding byte offset `offset`, and where a line's text starts and ends (before its break).
   int LineOf(long offset) const;
@@ -185,6 +185,8 @@ public:
   void SetFoldMargin(bool shown);
   void FoldAll();
   void UnfoldAll();
+  // Closes or opens the fold that header line `line` heads.
+  void SetFolded(int line, bool folded);
   bool IsLineVisible(int line) const;
 
   TSynEditorOptions Options() const { return FOptions; }
@@ -207,6 +209,9 @@ public:
   long HorizontalScroll() const;
   void SetHorizontalScroll(long pixels);
   QPoint PointOf(long offset) const;
+  // The line drawn at `point` of Viewport(), the gutter's part of it included; the nearest line above or
+  // below the text.
+  int LineAtPoint(QPoint point) const;
   QWidget* Viewport() const;
   // The widget that takes the keyboard focus.
   QWidget* FocusWidget() const;
@@ -285,6 +290,7 @@ protected:
 private:
   friend class TSynEditLines;
   friend class TSynEditTransaction;
+  friend class TSynEditAccessible;
 
   // The view's events.
   bool ViewEvent(QEvent* event) override;

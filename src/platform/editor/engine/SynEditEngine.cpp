@@ -330,6 +330,10 @@ void TSynEditEngine::ScrollCaret() {
   FView.SendScintilla(Sci::SCI_SCROLLCARET);
 }
 
+void TSynEditEngine::ScrollRange(long start, long end) {
+  FView.SendScintilla(Sci::SCI_SCROLLRANGE, U(end), start);
+}
+
 long TSynEditEngine::SelectionStart() const {
   return FView.SendScintilla(Sci::SCI_GETSELECTIONSTART);
 }
@@ -642,6 +646,11 @@ void TSynEditEngine::SetFoldMargin(bool shown) {
 
 void TSynEditEngine::FoldAll(bool fold) {
   FView.SendScintilla(Sci::SCI_FOLDALL, fold ? Sci::SC_FOLDACTION_CONTRACT : Sci::SC_FOLDACTION_EXPAND);
+}
+
+void TSynEditEngine::FoldLine(long line, bool fold) {
+  FView.SendScintilla(Sci::SCI_FOLDLINE, U(line),
+                      fold ? Sci::SC_FOLDACTION_CONTRACT : Sci::SC_FOLDACTION_EXPAND);
 }
 
 bool TSynEditEngine::LineVisible(long line) const {

@@ -139,6 +139,8 @@ public:
   // Up and Down keep to the caret's present column from now on.
   void ChooseCaretX();
   void ScrollCaret();
+  // Scrolls the view to show the text from `start` to `end`, its start first.
+  void ScrollRange(long start, long end);
   long SelectionStart() const;
   long SelectionEnd() const;
   bool HasSelection() const;
@@ -228,6 +230,7 @@ public:
   bool FoldHeader(long line) const;
   void SetFoldMargin(bool shown);
   void FoldAll(bool fold);
+  void FoldLine(long line, bool fold);
   bool LineVisible(long line) const;
 
   // Styles: the editor colours the text itself.
