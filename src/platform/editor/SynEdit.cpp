@@ -959,10 +959,15 @@ void TSynEdit::BeforeEdit(const TEngineEdit& edit) {
   FinishEdit();
   ++FEditCount;
   // Whatever makes an insertion, the code-page rule holds: text with 8-bit characters ends the all-ASCII
-  // state before any position inside it is converted.
-  if (edit.Insertion &&
-      (edit.Inserted.size() != static_cast<size_t>(edit.Length) || !IsAsciiText(edit.Inserted)))
-    FAllAscii = false;
+  // state before any position inside it is converted. The engine does not tell every inserted text (typing,
+  // undo and redo among them): such a text ends the state until it can be read once inserted.
+  if (edit.Insertion && FAllAscii) {
+    const bool textTold = edit.Inserted.size() == static_cast<size_t>(edit.Length);
+    if (!textTold || !IsAsciiText(edit.Inserted)) {
+      FAllAscii = false;
+      FAsciiUnlessInserted = !textTold;
+    }
+  }
   ReportTextEdited(edit);
   FTrailingBlanks.BeforeChange(edit.Insertion, edit.Position, edit.Length, edit.UndoOrRedo);
   FBytesValid = false;
@@ -1009,6 +1014,8 @@ void TSynEdit::ReportInsertion() {
     return;
   const auto [position, length] = *std::exchange(FInsertion, std::nullopt);
   const std::string_view inserted = FEngine.Range(position, position + length);
+  if (std::exchange(FAsciiUnlessInserted, false) && IsAsciiText(inserted))
+    FAllAscii = true;
   const long start = BytePosition(position);
   TSynEditAccessible::TextInserted(*this, start, inserted);
   if (IsAsciiText(inserted))

@@ -371,6 +371,8 @@ private:
   std::optional<long> FEditAt;
   // The engine position and length of an insertion not yet reported by OnTextEdited.
   std::optional<std::pair<long, long>> FInsertion;
+  // The text was all ASCII before an insertion whose text the engine did not tell.
+  bool FAsciiUnlessInserted = false;
   bool FDoneNoticeAsked = false;
   TSynEditorOptions FOptions = kDefaultEditorOptions;
   TSynEditView* FView; // owned as a child
