@@ -23,6 +23,8 @@ public:
   void setSelection(int selectionIndex, int startOffset, int endOffset) override;
   int cursorPosition() const override;
   void setCursorPosition(int position) override;
+  // The widget's own texts (name, description) stay the widget's; this one names a piece of the document.
+  using QAccessibleWidget::text;
   QString text(int startOffset, int endOffset) const override;
   QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                            int* endOffset) const override;
