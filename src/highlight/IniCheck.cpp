@@ -229,6 +229,10 @@ const std::vector<TIniProblem>& TIniCheck::Problems() {
 bool TIniCheck::UpdateProblems(std::size_t lines) {
   if (!FProblemsStale)
     return true;
+  // Lines added while a pass went on could fill its table, where a search for a free slot would never end:
+  // the pass starts again with room for them.
+  if (FPass && TFirstSeenTable::SizeFor(FLines.size()) > FFirstSeen->Size())
+    FPass.reset();
   if (!FPass) {
     // Every line may hold a name; a table much larger than that is given back.
     const std::size_t size = TFirstSeenTable::SizeFor(FLines.size());
