@@ -5,10 +5,13 @@
 
 #include "ScriptedDialogs.h"
 #include "app/KorvexForm.h"
+#include "platform/editor/SynEdit.h"
 
 #include <QAction>
 #include <QByteArray>
+#include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -43,6 +46,18 @@ public:
       script(*dialogs);
     arguments.prepend("korvex");
     FForm = std::make_unique<TKorvexForm>(std::move(dialogs), arguments);
+    return *FForm;
+  }
+
+  // Starts the window on a file `name` holding `text`, shown, active and with the editor focused, as a user
+  // has it: the window's shortcuts work only then.
+  TKorvexForm& MakeShownForm(const std::string& name, const std::string& text) {
+    const std::string path = PathOf(name);
+    std::ofstream(path, std::ios::binary) << text;
+    MakeForm({QString::fromStdString(path)});
+    FForm->show();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    FForm->Editor().setFocus();
     return *FForm;
   }
 

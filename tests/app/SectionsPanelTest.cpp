@@ -21,16 +21,6 @@ constexpr int kWaitMs = 10000;
 
 class SectionsPanel : public TFormTest {
 protected:
-  TKorvexForm& MakeShownForm(const std::string& text) {
-    const std::string path = PathOf("panel.ini");
-    std::ofstream(path, std::ios::binary) << text;
-    MakeForm({QString::fromStdString(path)});
-    FForm->show();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
-    FForm->Editor().setFocus();
-    return *FForm;
-  }
-
   TSectionsPanel& Panel() const { return FForm->SectionsPanel(); }
   TSynEdit& Editor() const { return FForm->Editor(); }
 
@@ -82,7 +72,7 @@ const QStringList kProblems = {"1: Key outside any section", "4: Duplicate key a
                                "7: Not a key=value line", "8: Duplicate section [alpha], first at line 2"};
 
 TEST_F(SectionsPanel, ListsTheSectionsAndTheirProblemsAndGoesToTheOneChosen) {
-  MakeShownForm(kFile);
+  MakeShownForm("panel.ini", kFile);
   EXPECT_FALSE(FForm->SectionsDock().isVisible()) << "hidden on a first start";
   QAction* item = FForm->MenuItem("Sections1");
   EXPECT_EQ(item->text(), "&Sections");
@@ -119,7 +109,7 @@ TEST_F(SectionsPanel, ListsTheSectionsAndTheirProblemsAndGoesToTheOneChosen) {
 }
 
 TEST_F(SectionsPanel, FilterShowsTheSectionsWhoseNamesHoldItsText) {
-  MakeShownForm(kFile);
+  MakeShownForm("panel.ini", kFile);
   FForm->MenuItem("Sections1")->trigger();
   ASSERT_TRUE(WaitForProblems(kProblems));
   GotoLine(Editor(), 5);
@@ -140,7 +130,7 @@ TEST_F(SectionsPanel, FilterShowsTheSectionsWhoseNamesHoldItsText) {
 }
 
 TEST_F(SectionsPanel, ListsFollowTyping) {
-  MakeShownForm(kFile);
+  MakeShownForm("panel.ini", kFile);
   FForm->MenuItem("Sections1")->trigger();
   ASSERT_TRUE(WaitForProblems(kProblems));
 
@@ -165,10 +155,10 @@ TEST_F(SectionsPanel, ListsFollowTyping) {
 }
 
 TEST_F(SectionsPanel, IsRememberedForTheNextStart) {
-  MakeShownForm(kFile);
+  MakeShownForm("panel.ini", kFile);
   FForm->MenuItem("Sections1")->trigger();
   FForm.reset();
-  MakeShownForm(kFile);
+  MakeShownForm("panel.ini", kFile);
   EXPECT_TRUE(FForm->MenuItem("Sections1")->isChecked());
   EXPECT_TRUE(FForm->SectionsDock().isVisible());
   ASSERT_TRUE(WaitForProblems(kProblems));
@@ -176,7 +166,7 @@ TEST_F(SectionsPanel, IsRememberedForTheNextStart) {
   FForm->MenuItem("Sections1")->trigger();
   EXPECT_FALSE(FForm->SectionsDock().isVisible());
   FForm.reset();
-  MakeShownForm(kFile);
+  MakeShownForm("panel.ini", kFile);
   EXPECT_FALSE(FForm->MenuItem("Sections1")->isChecked());
   EXPECT_FALSE(FForm->SectionsDock().isVisible());
 }

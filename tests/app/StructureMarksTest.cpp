@@ -19,16 +19,6 @@ constexpr int kWaitMs = 10000;
 
 class StructureMarks : public TFormTest {
 protected:
-  TKorvexForm& MakeShownForm(const std::string& text) {
-    const std::string path = PathOf("marks.ini");
-    std::ofstream(path, std::ios::binary) << text;
-    MakeForm({QString::fromStdString(path)});
-    FForm->show();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
-    FForm->Editor().setFocus();
-    return *FForm;
-  }
-
   TSynEdit& Editor() const { return FForm->Editor(); }
 
   // The 0-based lines that carry a problem mark.
@@ -77,7 +67,7 @@ const char* const kFile = "[a]\n"  // 0
                           "x=1";   // 7
 
 TEST_F(StructureMarks, MarkAndUnderlineTheProblemLinesAsTheTextChanges) {
-  MakeShownForm(kFile);
+  MakeShownForm("marks.ini", kFile);
   ASSERT_TRUE(WaitForMarks({2, 4}));
   EXPECT_EQ(FForm->Marks().MessageAt(2), "Duplicate key k in [a], first at line 2");
   EXPECT_EQ(FForm->Marks().MessageAt(4), "Not a key=value line");
@@ -96,7 +86,7 @@ TEST_F(StructureMarks, MarkAndUnderlineTheProblemLinesAsTheTextChanges) {
 }
 
 TEST_F(StructureMarks, TooltipOfTheMarkGivesTheMessage) {
-  MakeShownForm(kFile);
+  MakeShownForm("marks.ini", kFile);
   ASSERT_TRUE(WaitForMarks({2, 4}));
   const QPoint inGutter(2, Editor().PointOf(Editor().LineStart(4)).y());
   QHelpEvent help(QEvent::ToolTip, inGutter, Editor().Viewport()->mapToGlobal(inGutter));
@@ -107,7 +97,7 @@ TEST_F(StructureMarks, TooltipOfTheMarkGivesTheMessage) {
 }
 
 TEST_F(StructureMarks, CheckFileTurnsTheMarksOffAndIsRemembered) {
-  MakeShownForm(kFile);
+  MakeShownForm("marks.ini", kFile);
   QAction* item = FForm->MenuItem("CheckFile1");
   EXPECT_EQ(item->text(), "Check &File");
   EXPECT_TRUE(item->isCheckable());
@@ -125,14 +115,14 @@ TEST_F(StructureMarks, CheckFileTurnsTheMarksOffAndIsRemembered) {
   EXPECT_TRUE(MarkedLines().empty()) << "typing brings no mark back";
 
   FForm.reset();
-  MakeShownForm(kFile);
+  MakeShownForm("marks.ini", kFile);
   EXPECT_FALSE(FForm->MenuItem("CheckFile1")->isChecked());
   FForm->MenuItem("CheckFile1")->trigger();
   ASSERT_TRUE(WaitForMarks({2, 4}));
 }
 
 TEST_F(StructureMarks, SectionsFoldFromTheLineAfterTheHeaderToTheLineBeforeTheNext) {
-  MakeShownForm("k=0\n" + std::string(kFile));
+  MakeShownForm("marks.ini", "k=0\n" + std::string(kFile));
   const std::string before(Editor().TextBytes());
   // The headers of a new text come with the check's first pass over it.
   ASSERT_TRUE(QTest::qWaitFor([&] { return FForm->DocumentCheck().Current(); }, kWaitMs));
