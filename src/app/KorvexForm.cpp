@@ -1,5 +1,6 @@
 #include "app/KorvexForm.h"
 
+#include "about/QuickAbout.h"
 #include "about/VerInfo.h"
 #include "app/ActionTable.h"
 #include "app/Document.h"
@@ -260,7 +261,7 @@ void TKorvexForm::FormCreate(const QStringList& arguments) {
   // Each step that can fail reports its own error, so a broken setting does not cost the user the document.
   RunGuarded(*FDialogs, this, [this] { RestorePlacement(); });
   RunGuarded(*FDialogs, this, [this] {
-    FVersionTitle = QString::fromLatin1(GetVersionTitle(ExecutablePath()));
+    FVersionTitle = VersionInfoText(GetVersionTitle(ExecutablePath()));
     setWindowTitle(FVersionTitle);
   });
   RunGuarded(*FDialogs, this, [this] { RestoreStructureViews(); });
