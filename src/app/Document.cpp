@@ -136,6 +136,14 @@ void TDocument::EditorChanged() {
   SetModified(true);
 }
 
+void TDocument::SetLineBreak(TLineBreak lineBreak) {
+  const bool changed = lineBreak != FEditor.Lines().LineBreak();
+  FEditor.Lines().SetLineBreak(lineBreak);
+  if (changed)
+    SetModified(true);
+  emit FormatChanged();
+}
+
 void TDocument::Close() {
   FJournalTimer.stop();
   FJournal.Remove();
@@ -225,6 +233,7 @@ void TDocument::Settled(std::optional<TFileIdentity> identity) {
   FJournal.Restart({FFileName, identity, std::nullopt, FEditor.Lines().Encoding()});
   Watch();
   emit CaptionChanged(FFileName);
+  emit FormatChanged();
   SetModified(false);
   if (!FFileName.empty())
     emit FileUsed(FFileName);
