@@ -423,11 +423,13 @@ bool TSynEdit::BlockCaret() const {
 }
 
 void TSynEdit::ClearAll(TTextEncoding encoding) {
-  if (FCharacterIndex) {
-    // A character index kept up to date would make the next load count the characters of every line.
-    FEngine.ReleaseCharacterIndex();
-    FCharacterIndex = false;
+  // A character index kept up to date would make the next load count the characters of every line.
+  for (const auto index :
+       {TSynEditEngine::TCharacterIndex::CodePoints, TSynEditEngine::TCharacterIndex::Utf16}) {
+    if (FCharacterIndexes.test(static_cast<size_t>(index)))
+      FEngine.ReleaseCharacterIndex(index);
   }
+  FCharacterIndexes.reset();
   FEngine.ReplaceAllQuietly({});
   FAllAscii = true;
   FLines.FEncoding = encoding;
@@ -439,7 +441,7 @@ void TSynEdit::ClearAll(TTextEncoding encoding) {
 
 void TSynEdit::TextReplaced() {
   // A new document has no character index, and another text's lines have nothing to do with the bookmarks.
-  FCharacterIndex = false;
+  FCharacterIndexes.reset();
   FBytesValid = false;
   FBookmarks->ClearAll();
   FPainter.TextChanged(0);
@@ -542,11 +544,11 @@ int TSynEdit::TabWidth() const {
   return FEngine.TabWidth();
 }
 
-void TSynEdit::NeedCharacterIndex() const {
-  if (FCharacterIndex)
+void TSynEdit::NeedCharacterIndex(TSynEditEngine::TCharacterIndex index) const {
+  if (FCharacterIndexes.test(static_cast<size_t>(index)))
     return;
-  const_cast<TSynEditEngine&>(FEngine).AllocateCharacterIndex();
-  FCharacterIndex = true;
+  const_cast<TSynEditEngine&>(FEngine).AllocateCharacterIndex(index);
+  FCharacterIndexes.set(static_cast<size_t>(index));
 }
 
 long TSynEdit::BytePosition(long position) const {
@@ -554,21 +556,47 @@ long TSynEdit::BytePosition(long position) const {
     return position;
   // Every character of the code page is one byte of the code page and one code point: the character count up
   // to a position is its byte offset.
-  NeedCharacterIndex();
+  constexpr auto codePoints = TSynEditEngine::TCharacterIndex::CodePoints;
+  NeedCharacterIndex(codePoints);
   const long line = FEngine.LineOf(position);
-  return FEngine.LineCharacterIndex(line) + FEngine.CountCharacters(FEngine.LineStart(line), position);
+  return FEngine.LineCharacterIndex(line, codePoints) +
+         FEngine.CountCharacters(FEngine.LineStart(line), position);
 }
 
 long TSynEdit::EditorPosition(long bytePosition) const {
   const long clamped = std::max(bytePosition, 0L);
   if (EngineHoldsDocumentBytes())
     return std::min(clamped, FEngine.Length());
-  NeedCharacterIndex();
-  const long line = FEngine.LineOfCharacterIndex(clamped);
-  const long relative = clamped - FEngine.LineCharacterIndex(line);
+  constexpr auto codePoints = TSynEditEngine::TCharacterIndex::CodePoints;
+  NeedCharacterIndex(codePoints);
+  const long line = FEngine.LineOfCharacterIndex(clamped, codePoints);
+  const long relative = clamped - FEngine.LineCharacterIndex(line, codePoints);
   const long position = FEngine.PositionRelative(FEngine.LineStart(line), relative);
   // The engine answers 0 for a place beyond the end of the text.
   return relative > 0 && position == 0 ? FEngine.Length() : position;
+}
+
+long TSynEdit::ScreenReaderOffset(long bytePosition) const {
+  // Every character of the code page is one UTF-16 code unit.
+  if (!IsUtf8(FLines.FEncoding))
+    return bytePosition;
+  constexpr auto utf16 = TSynEditEngine::TCharacterIndex::Utf16;
+  NeedCharacterIndex(utf16);
+  const long position = EditorPosition(bytePosition);
+  const long line = FEngine.LineOf(position);
+  return FEngine.LineCharacterIndex(line, utf16) + FEngine.CountUtf16(FEngine.LineStart(line), position);
+}
+
+long TSynEdit::BytePositionOfScreenReaderOffset(long offset) const {
+  if (!IsUtf8(FLines.FEncoding))
+    return offset;
+  constexpr auto utf16 = TSynEditEngine::TCharacterIndex::Utf16;
+  NeedCharacterIndex(utf16);
+  const long clamped = std::max(offset, 0L);
+  const long line = FEngine.LineOfCharacterIndex(clamped, utf16);
+  const long relative = clamped - FEngine.LineCharacterIndex(line, utf16);
+  const long position = FEngine.PositionRelativeUtf16(FEngine.LineStart(line), relative);
+  return BytePosition(relative > 0 && position == 0 ? FEngine.Length() : position);
 }
 
 template <typename TWork> void TSynEdit::Guarded(TWork&& work) {

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <algorithm>
+#include <bitset>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -363,9 +364,13 @@ private:
   // back; a byte offset past the end is the end.
   long BytePosition(long position) const;
   long EditorPosition(long bytePosition) const;
-  // Lets the engine keep a character count per line, the first time a position in non-ASCII text is
-  // converted.
-  void NeedCharacterIndex() const;
+  // Lets the engine keep `index` per line, the first time it is needed: a character count the first time a
+  // position in non-ASCII text is converted, a UTF-16 count the first time a screen reader asks.
+  void NeedCharacterIndex(TSynEditEngine::TCharacterIndex index) const;
+  // Offsets as screen readers count them, in UTF-16 code units of the text as shown, and back; in a
+  // Windows-1252 document they are its bytes.
+  long ScreenReaderOffset(long bytePosition) const;
+  long BytePositionOfScreenReaderOffset(long offset) const;
   // The whole text as the engine holds it, in UTF-8; valid until the next change.
   std::string_view EngineText() const;
   // The document's bytes as the engine holds them.
@@ -413,7 +418,8 @@ private:
   // next change.
   mutable std::string FBytes;
   mutable bool FBytesValid = false;
-  mutable bool FCharacterIndex = false;
+  // The character indexes the engine keeps, bit n for TCharacterIndex n.
+  mutable std::bitset<2> FCharacterIndexes;
   TSynSelectionMode FSelectionMode = TSynSelectionMode::Normal;
   bool FForwardingKey = false;
 };

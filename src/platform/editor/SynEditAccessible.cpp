@@ -28,8 +28,8 @@ void* TSynEditAccessible::interface_cast(QAccessible::InterfaceType type) {
 
 void TSynEditAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
   const bool any = selectionIndex == 0 && FEditor.SelAvail();
-  *startOffset = any ? static_cast<int>(FEditor.SelectionStart()) : 0;
-  *endOffset = any ? static_cast<int>(FEditor.SelectionEnd()) : 0;
+  *startOffset = any ? static_cast<int>(Offset(FEditor.SelectionStart())) : 0;
+  *endOffset = any ? static_cast<int>(Offset(FEditor.SelectionEnd())) : 0;
 }
 
 int TSynEditAccessible::selectionCount() const {
@@ -37,7 +37,7 @@ int TSynEditAccessible::selectionCount() const {
 }
 
 void TSynEditAccessible::addSelection(int startOffset, int endOffset) {
-  FEditor.SetSelection(startOffset, endOffset);
+  FEditor.SetSelection(BytePosition(startOffset), BytePosition(endOffset));
 }
 
 void TSynEditAccessible::removeSelection(int selectionIndex) {
@@ -47,44 +47,44 @@ void TSynEditAccessible::removeSelection(int selectionIndex) {
 
 void TSynEditAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
   if (selectionIndex == 0)
-    FEditor.SetSelection(startOffset, endOffset);
+    FEditor.SetSelection(BytePosition(startOffset), BytePosition(endOffset));
 }
 
 int TSynEditAccessible::cursorPosition() const {
-  return static_cast<int>(FEditor.Caret());
+  return static_cast<int>(Offset(FEditor.Caret()));
 }
 
 void TSynEditAccessible::setCursorPosition(int position) {
-  FEditor.SetCaret(position);
+  FEditor.SetCaret(BytePosition(position));
 }
 
 QString TSynEditAccessible::text(int startOffset, int endOffset) const {
-  // The engine's UTF-8 is the text as shown: each character of the code page is one character here.
-  const std::string_view utf8 =
-      FEditor.FEngine.Range(FEditor.EditorPosition(startOffset), FEditor.EditorPosition(endOffset));
+  // The engine's UTF-8 is the text as shown.
+  const std::string_view utf8 = FEditor.FEngine.Range(EnginePosition(startOffset), EnginePosition(endOffset));
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 int TSynEditAccessible::characterCount() const {
-  return static_cast<int>(FEditor.TextLength());
+  return static_cast<int>(Offset(FEditor.TextLength()));
 }
 
 QRect TSynEditAccessible::characterRect(int offset) const {
   const TSynEditEngine& engine = FEditor.FEngine;
-  const long position = FEditor.EditorPosition(offset);
+  const long position = EnginePosition(offset);
   const QPoint topLeft = engine.PointOf(position);
-  const int width = std::max(engine.PointOf(FEditor.EditorPosition(offset + 1)).x() - topLeft.x(), 1);
+  const int width = std::max(engine.PointOf(EnginePosition(offset + 1)).x() - topLeft.x(), 1);
   const auto height = static_cast<int>(engine.TextHeight(engine.LineOf(position)));
   return {engine.Viewport()->mapToGlobal(topLeft), QSize(width, height)};
 }
 
 int TSynEditAccessible::offsetAtPoint(const QPoint& point) const {
   const TSynEditEngine& engine = FEditor.FEngine;
-  return static_cast<int>(FEditor.BytePosition(engine.PositionAt(engine.Viewport()->mapFromGlobal(point))));
+  return static_cast<int>(
+      Offset(FEditor.BytePosition(engine.PositionAt(engine.Viewport()->mapFromGlobal(point)))));
 }
 
 void TSynEditAccessible::scrollToSubstring(int startIndex, int endIndex) {
-  FEditor.FEngine.ScrollRange(FEditor.EditorPosition(startIndex), FEditor.EditorPosition(endIndex));
+  FEditor.FEngine.ScrollRange(EnginePosition(startIndex), EnginePosition(endIndex));
 }
 
 QString TSynEditAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
@@ -96,7 +96,24 @@ QString TSynEditAccessible::attributes(int offset, int* startOffset, int* endOff
 
 std::pair<long, long> TSynEditAccessible::LineRange(int line) const {
   const long length = FEditor.TextLength();
-  return {FEditor.LineStart(line), line < FEditor.LineOf(length) ? FEditor.LineStart(line + 1) : length};
+  return {Offset(FEditor.LineStart(line)),
+          Offset(line < FEditor.LineOf(length) ? FEditor.LineStart(line + 1) : length)};
+}
+
+long TSynEditAccessible::Offset(long bytePosition) const {
+  return FEditor.ScreenReaderOffset(bytePosition);
+}
+
+long TSynEditAccessible::BytePosition(long offset) const {
+  return FEditor.BytePositionOfScreenReaderOffset(offset);
+}
+
+long TSynEditAccessible::EnginePosition(long offset) const {
+  return FEditor.EditorPosition(BytePosition(offset));
+}
+
+int TSynEditAccessible::LineOf(long offset) const {
+  return FEditor.LineOf(BytePosition(offset));
 }
 
 std::pair<long, long> TSynEditAccessible::WordAt(const QString& line, long lineStart, long offset) const {
@@ -111,7 +128,7 @@ std::pair<long, long> TSynEditAccessible::WordAt(const QString& line, long lineS
 
 QString TSynEditAccessible::Piece(int offset, QAccessible::TextBoundaryType boundaryType, int step,
                                   int* startOffset, int* endOffset) const {
-  const long length = FEditor.TextLength();
+  const long length = characterCount();
   long start = 0;
   long end = length;
   switch (boundaryType) {
@@ -121,7 +138,7 @@ QString TSynEditAccessible::Piece(int offset, QAccessible::TextBoundaryType boun
     break;
   case QAccessible::WordBoundary: {
     // Words end where lines end: only the line holding the offset is looked at.
-    const auto [lineStart, lineEnd] = LineRange(FEditor.LineOf(offset));
+    const auto [lineStart, lineEnd] = LineRange(LineOf(offset));
     const QString line = text(static_cast<int>(lineStart), static_cast<int>(lineEnd));
     std::tie(start, end) = WordAt(line, lineStart, offset);
     if (step < 0)
@@ -135,8 +152,8 @@ QString TSynEditAccessible::Piece(int offset, QAccessible::TextBoundaryType boun
   case QAccessible::SentenceBoundary:
   case QAccessible::ParagraphBoundary:
   case QAccessible::LineBoundary: {
-    const int line = FEditor.LineOf(offset) + step;
-    if (line < 0 || line > FEditor.LineOf(length))
+    const int line = LineOf(offset) + step;
+    if (line < 0 || line > LineOf(length))
       start = end = step < 0 ? 0 : length;
     else
       std::tie(start, end) = LineRange(line);
@@ -166,12 +183,14 @@ QString TSynEditAccessible::textAtOffset(int offset, QAccessible::TextBoundaryTy
 void TSynEditAccessible::CaretMoved(TSynEdit& editor) {
   if (!QAccessible::isActive())
     return;
-  QAccessibleTextCursorEvent moved(editor.FocusWidget(), static_cast<int>(editor.Caret()));
+  QAccessibleTextCursorEvent moved(editor.FocusWidget(),
+                                   static_cast<int>(editor.ScreenReaderOffset(editor.Caret())));
   QAccessible::updateAccessibility(&moved);
   if (!editor.SelAvail())
     return;
-  QAccessibleTextSelectionEvent selected(editor.FocusWidget(), static_cast<int>(editor.SelectionStart()),
-                                         static_cast<int>(editor.SelectionEnd()));
+  QAccessibleTextSelectionEvent selected(editor.FocusWidget(),
+                                         static_cast<int>(editor.ScreenReaderOffset(editor.SelectionStart())),
+                                         static_cast<int>(editor.ScreenReaderOffset(editor.SelectionEnd())));
   QAccessible::updateAccessibility(&selected);
 }
 
@@ -180,7 +199,7 @@ void TSynEditAccessible::TextRemoving(TSynEdit& editor, long start, long end) {
     return;
   const std::string_view utf8 =
       editor.FEngine.Range(editor.EditorPosition(start), editor.EditorPosition(end));
-  QAccessibleTextRemoveEvent removed(editor.FocusWidget(), static_cast<int>(start),
+  QAccessibleTextRemoveEvent removed(editor.FocusWidget(), static_cast<int>(editor.ScreenReaderOffset(start)),
                                      QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
   QAccessible::updateAccessibility(&removed);
 }
@@ -188,7 +207,8 @@ void TSynEditAccessible::TextRemoving(TSynEdit& editor, long start, long end) {
 void TSynEditAccessible::TextInserted(TSynEdit& editor, long start, std::string_view utf8) {
   if (!QAccessible::isActive())
     return;
-  QAccessibleTextInsertEvent inserted(editor.FocusWidget(), static_cast<int>(start),
+  QAccessibleTextInsertEvent inserted(editor.FocusWidget(),
+                                      static_cast<int>(editor.ScreenReaderOffset(start)),
                                       QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
   QAccessible::updateAccessibility(&inserted);
 }

@@ -1,6 +1,6 @@
-// What a screen reader learns of the editor's text: offsets count the characters of the document, which are
-// its bytes, and every answer comes from the lines around the offset asked about, never from a walk over the
-// text before it.
+// What a screen reader learns of the editor's text: offsets count the UTF-16 code units of the text as shown
+// (in a Windows-1252 document, its bytes), and every answer comes from the lines around the offset asked
+// about, never from a walk over the text before it.
 #pragma once
 
 #include <QAccessibleWidget>
@@ -53,6 +53,12 @@ private:
                 int* endOffset) const;
   // Line `line` with its break, as offsets.
   std::pair<long, long> LineRange(int line) const;
+  // A byte position of the document as an offset, and an offset as a byte position, an engine position and
+  // the line it is on.
+  long Offset(long bytePosition) const;
+  long BytePosition(long offset) const;
+  long EnginePosition(long offset) const;
+  int LineOf(long offset) const;
   // The piece of `line` that a word boundary finder puts around `offset` of it, as offsets.
   std::pair<long, long> WordAt(const QString& line, long lineStart, long offset) const;
 

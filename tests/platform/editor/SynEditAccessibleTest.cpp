@@ -58,7 +58,7 @@ TEST_P(SynEditAccessiblePiece, ComesFromTheLineAroundTheOffset) {
 INSTANTIATE_TEST_SUITE_P(Pieces, SynEditAccessiblePiece, testing::ValuesIn(kPieces),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(SynEditAccessible, OffsetsAreTheDocumentsBytes) {
+TEST(SynEditAccessible, OffsetsAreAWindows1252DocumentsBytes) {
   TSynEdit editor;
   editor.ClearAll(TTextEncoding::Windows1252);
   editor.ReplaceSelection(kText);
@@ -80,6 +80,30 @@ TEST(SynEditAccessible, OffsetsAreTheDocumentsBytes) {
   EXPECT_EQ(end, 7);
   text->setCursorPosition(16);
   EXPECT_EQ(editor.Caret(), 16);
+}
+
+TEST(SynEditAccessible, OffsetsCountTheUtf16UnitsOfAUtf8Document) {
+  TSynEdit editor;
+  editor.ClearAll(TTextEncoding::Utf8);
+  // é€😀 take 2 + 3 + 4 bytes and 1 + 1 + 2 UTF-16 units.
+  editor.ReplaceSelection("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\r\nx w\xC3\xB6rd");
+  QAccessibleTextInterface* text =
+      QAccessible::queryAccessibleInterface(editor.FocusWidget())->textInterface();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->characterCount(), 12);
+  EXPECT_EQ(text->text(1, 4), QString::fromUtf8("€😀"));
+  editor.SetCaret(9);
+  EXPECT_EQ(text->cursorPosition(), 4);
+  text->setSelection(0, 1, 6);
+  EXPECT_EQ(editor.Anchor(), 2);
+  EXPECT_EQ(editor.Caret(), 11);
+  int start = -1;
+  int end = -1;
+  EXPECT_EQ(text->textAtOffset(9, QAccessible::WordBoundary, &start, &end), QString::fromUtf8("wörd"));
+  EXPECT_EQ(start, 8);
+  EXPECT_EQ(end, 12);
+  EXPECT_EQ(text->textAtOffset(2, QAccessible::LineBoundary, &start, &end), QString::fromUtf8("é€😀\r\n"));
+  EXPECT_EQ(end, 6);
 }
 
 } // namespace

@@ -196,6 +196,11 @@ private:
   long FMask;
 };
 
+long IndexKind(TSynEditEngine::TCharacterIndex index) {
+  return index == TSynEditEngine::TCharacterIndex::Utf16 ? Sci::SC_LINECHARACTERINDEX_UTF16
+                                                         : Sci::SC_LINECHARACTERINDEX_UTF32;
+}
+
 } // namespace
 
 QWidget* TSynEditEngine::Viewport() const {
@@ -268,22 +273,28 @@ long TSynEditEngine::CountCharacters(long start, long end) const {
   return FView.SendScintilla(Sci::SCI_COUNTCHARACTERS, U(start), end);
 }
 
-void TSynEditEngine::AllocateCharacterIndex() {
-  FView.SendScintilla(Sci::SCI_ALLOCATELINECHARACTERINDEX, U(Sci::SC_LINECHARACTERINDEX_UTF32));
+void TSynEditEngine::AllocateCharacterIndex(TCharacterIndex index) {
+  FView.SendScintilla(Sci::SCI_ALLOCATELINECHARACTERINDEX, U(IndexKind(index)));
 }
 
-void TSynEditEngine::ReleaseCharacterIndex() {
-  FView.SendScintilla(Sci::SCI_RELEASELINECHARACTERINDEX, U(Sci::SC_LINECHARACTERINDEX_UTF32));
+void TSynEditEngine::ReleaseCharacterIndex(TCharacterIndex index) {
+  FView.SendScintilla(Sci::SCI_RELEASELINECHARACTERINDEX, U(IndexKind(index)));
 }
 
-long TSynEditEngine::LineCharacterIndex(long line) const {
-  return FView.SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, U(line),
-                             static_cast<long>(Sci::SC_LINECHARACTERINDEX_UTF32));
+long TSynEditEngine::LineCharacterIndex(long line, TCharacterIndex index) const {
+  return FView.SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, U(line), IndexKind(index));
 }
 
-long TSynEditEngine::LineOfCharacterIndex(long index) const {
-  return FView.SendScintilla(Sci::SCI_LINEFROMINDEXPOSITION, U(index),
-                             static_cast<long>(Sci::SC_LINECHARACTERINDEX_UTF32));
+long TSynEditEngine::LineOfCharacterIndex(long at, TCharacterIndex index) const {
+  return FView.SendScintilla(Sci::SCI_LINEFROMINDEXPOSITION, U(at), IndexKind(index));
+}
+
+long TSynEditEngine::PositionRelativeUtf16(long position, long units) const {
+  return FView.SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS, U(position), units);
+}
+
+long TSynEditEngine::CountUtf16(long start, long end) const {
+  return FView.SendScintilla(Sci::SCI_COUNTCODEUNITS, U(start), end);
 }
 
 long TSynEditEngine::BraceMatch(long position) const {

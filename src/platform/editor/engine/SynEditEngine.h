@@ -119,11 +119,16 @@ public:
   // `characters` characters on from `position` (back when negative); 0 beyond either end of the text.
   long PositionRelative(long position, long characters) const;
   long CountCharacters(long start, long end) const;
-  // A count of characters per line, kept by the engine while allocated.
-  void AllocateCharacterIndex();
-  void ReleaseCharacterIndex();
-  long LineCharacterIndex(long line) const;
-  long LineOfCharacterIndex(long index) const;
+  // Where each line starts, counted in characters or in UTF-16 code units from the start of the text, kept
+  // by the engine while allocated.
+  enum class TCharacterIndex { CodePoints, Utf16 };
+  void AllocateCharacterIndex(TCharacterIndex index);
+  void ReleaseCharacterIndex(TCharacterIndex index);
+  long LineCharacterIndex(long line, TCharacterIndex index) const;
+  long LineOfCharacterIndex(long at, TCharacterIndex index) const;
+  // `units` UTF-16 code units on from `position`, and the units between two positions.
+  long PositionRelativeUtf16(long position, long units) const;
+  long CountUtf16(long start, long end) const;
   long BraceMatch(long position) const;
   long WordEnd(long position) const;
 
