@@ -88,11 +88,17 @@ TEST_P(NamesInMessages, ShowTheNameAsItIs) {
   FForm->Action("FileSaveAs1")->trigger();
   EXPECT_EQ(FForm->windowTitle(), folder + c.shown) << "the failed save changed nothing";
 
+  TypeText(&FForm->Editor(), QString::fromUtf8("Ω"));
+  EXPECT_CALL(*FDialogs, AskYesNo(_, _)); // Yes: written with "?"
+  FForm->MenuItem("SaveWindows12521")->trigger();
+  EXPECT_EQ(FileContent(path), "?third\n");
+
   const std::vector<QString> expected = {
       c.shown + " not saved.\rSave now?",
       c.shown + " was changed by another program. Reload it and lose your changes?",
       c.shown + " was changed by another program. Overwrite it?",
       "Cannot create file \"" + folder + "gone/" + c.shown + "\". No such file or directory.",
+      "Windows-1252 lacks 1 character of " + c.shown + ", on line 1. Save it as \"?\"?",
   };
   EXPECT_EQ(FShown, expected);
 }
