@@ -81,7 +81,7 @@ void TDocument::Start(const std::string& path) {
   const TDocumentBusy busy(*this);
   // Without a file to read, the document is a new one.
   FEditor.ClearAll(NewDocumentEncoding());
-  FJournal.Restart({path, std::nullopt, std::nullopt});
+  FJournal.Restart({path, std::nullopt, std::nullopt, FEditor.Lines().Encoding()});
   LoadAs(path);
   OfferRecovery(path);
 }
@@ -271,7 +271,7 @@ void TDocument::Settled(std::optional<TFileIdentity> identity) {
   FKnownIdentity = identity;
   FAskedAbout.reset();
   FJournalTimer.stop();
-  FJournal.Restart({FFileName, identity, std::nullopt});
+  FJournal.Restart({FFileName, identity, std::nullopt, FEditor.Lines().Encoding()});
   Watch();
   emit CaptionChanged(FFileName);
   emit FormatChanged();
@@ -396,7 +396,7 @@ void TDocument::OfferRecovery(const std::string& path) {
 }
 
 bool TDocument::Recover(const TJournal& journal) {
-  if (!EditsFit(FEditor.TextBytes().size(), journal.Edits))
+  if (!ReadIn(journal.Base.Encoding) || !EditsFit(FEditor.TextBytes().size(), journal.Edits))
     return false;
   // The edits already hold every trimming the editor did while they were made; it must not trim again.
   const TSynEditorOptions options = FEditor.Options();
@@ -412,6 +412,18 @@ bool TDocument::Recover(const TJournal& journal) {
     FEditor.ReplaceRange(start, start + static_cast<long>(edit.Removed), edit.Inserted);
   }
   SetModified(true);
+  return true;
+}
+
+bool TDocument::ReadIn(TTextEncoding encoding) {
+  if (IsUtf8(encoding) == IsUtf8(FEditor.Lines().Encoding()))
+    return true;
+  if (FFileName.empty())
+    FEditor.ClearAll(encoding);
+  else if (!FEditor.Lines().LoadFromFile(FFileName, StartProgress("Loading %1...", FFileName).get(),
+                                         encoding))
+    return false;
+  Settled(FKnownIdentity);
   return true;
 }
 

@@ -107,6 +107,9 @@ private:
   void OfferRecovery(const std::string& path);
   // Applies the journal's edits to the text just loaded; false when they do not fit it.
   bool Recover(const TJournal& journal);
+  // The text just loaded, read again in `encoding` when it was read in the other one; false when the user
+  // cancelled that.
+  bool ReadIn(TTextEncoding encoding);
   void TextEdited(long start, long removed, std::string_view inserted);
 
   friend class TDocumentBusy;

@@ -252,11 +252,8 @@ void TKorvexForm::BuildStatusBar() {
 
 void TKorvexForm::ShowCaretPlace() {
   const TSynEdit& editor = Editor();
-  const long caret = editor.Caret();
-  const int line = editor.LineOf(caret);
-  // Every character of the code page is one byte.
-  const long column = caret - editor.LineStart(line) + editor.CaretBeyondLineEnd();
-  FStatusPanels[kCaretPanel]->setText(QString("Ln %1, Col %2").arg(line + 1).arg(column + 1));
+  FStatusPanels[kCaretPanel]->setText(
+      QString("Ln %1, Col %2").arg(editor.CaretLine() + 1).arg(editor.CaretColumn() + 1));
   FStatusPanels[kModePanel]->setText(editor.InsertMode() ? "INS" : "OVR");
 }
 

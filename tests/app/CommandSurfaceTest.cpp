@@ -59,7 +59,7 @@ public:
   TSynEdit& Editor() const { return FForm->Editor(); }
   std::string EditorText() const { return std::string(Editor().TextBytes()); }
   void SetText(const char* text) {
-    Editor().ClearAll();
+    Editor().ClearAll(TTextEncoding::Windows1252);
     Editor().InsertDirectlyForTest(0, text);
     Editor().EmptyUndoForTest();
     Settle();
