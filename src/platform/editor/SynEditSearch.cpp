@@ -4,6 +4,7 @@
 #include "platform/editor/SynEditSearch.h"
 
 #include "platform/core/AnsiCharTables.h"
+#include "platform/core/AnsiCodePage.h"
 #include "platform/core/UnicodeText.h"
 
 #include <algorithm>
@@ -62,35 +63,10 @@ std::size_t FindEither(const unsigned char* bytes, std::size_t from, std::size_t
   return to;
 }
 
-// Where the next of two bytes lies ahead of a scan that moves forward, looked for a short stretch at a time:
-// a scan that stops early never pays for looking far.
-class TLookout {
-public:
-  TLookout(std::string_view text, const unsigned char (&forms)[2])
-      : FBytes(Bytes(text)), FSize(text.size()), FForms(forms) {}
-
-  // Whether one of the bytes lies from `begin` up to `end`; `begin` never goes back from one call to the
-  // next.
-  bool Within(std::size_t begin, std::size_t end) {
-    end = std::min(end, FSize);
-    if (FNext < begin)
-      FNext = FLookedTo = begin;
-    if (FNext == FLookedTo && FLookedTo < end) {
-      FLookedTo = std::min(FSize, std::max(end, FLookedTo + kStretch));
-      FNext = FindEither(FBytes, FNext, FLookedTo, FForms);
-    }
-    return FNext < end;
-  }
-
-private:
-  static constexpr std::size_t kStretch = 4 * kBlock;
-  const unsigned char* FBytes;
-  std::size_t FSize;
-  const unsigned char (&FForms)[2];
-  // No byte looked for lies from the last `begin` up to FNext, where one lies unless it is FLookedTo.
-  std::size_t FNext = 0;
-  std::size_t FLookedTo = 0;
-};
+// Where the scan looks for the first bytes of odd forms: a short stretch first, so that a scan that stops
+// early pays little, then longer ones, so that the look costs little beside the scan.
+constexpr std::size_t kFirstStretch = 4 * kBlock;
+constexpr std::size_t kLongestStretch = std::size_t(1) << 16;
 
 bool IsContinuation(unsigned char byte) {
   return (byte & 0xC0) == 0x80;
@@ -333,27 +309,54 @@ bool TSynEditSearch::SpansBreak(std::string_view text, std::size_t offset, std::
 
 // Passes over blocks of starting places from `from` on while none holds a candidate; returns the candidate
 // found, or the first place of the block that would run past `lastStart`, from where the byte-by-byte check
-// goes on. A block near the first byte of an odd form has each of its places checked.
+// goes on.
 std::size_t TSynEditSearch::ScanBlocks(std::string_view text, std::size_t from, std::size_t lastStart) const {
   const unsigned char* bytes = Bytes(text);
   const std::size_t lastOffset = FPattern.size() - 1;
-  TLookout oddLeads(text, FOddLeads.Byte);
+  // Copies, which the compiler keeps in registers across the calls of the check.
+  const TForms first = FFirstForms;
+  const TForms last = FLastForms;
   for (; from <= lastStart && lastStart - from >= kBlock - 1; from += kBlock) {
-    const bool odd = FOddLeads.Count > 0 && oddLeads.Within(from, from + kBlock - 1 + FLongest);
-    const TBlock both = LanesOf(LoadBlock(bytes + from), FFirstForms.Byte) &
-                        LanesOf(LoadBlock(bytes + from + lastOffset), FLastForms.Byte);
-    if (!odd && !AnyLane(both))
+    const TBlock both = LanesOf(LoadBlock(bytes + from), first.Byte) &
+                        LanesOf(LoadBlock(bytes + from + lastOffset), last.Byte);
+    if (!AnyLane(both))
       continue;
     for (std::size_t lane = 0; lane < kBlock; ++lane)
-      if ((odd ? FFirstBytes[bytes[from + lane]] : both[lane] != 0) && MatchLength(text, from + lane) != 0)
+      if (both[lane] != 0 && MatchLength(text, from + lane) != 0)
         return from + lane;
   }
   return from;
 }
 
+// The places whose longest match stops short of the next first byte of an odd form are scanned by blocks; the
+// places whose match may reach it are checked one by one.
+std::size_t TSynEditSearch::NextCandidateAmongOddForms(std::string_view text, std::size_t from) const {
+  const unsigned char* bytes = Bytes(text);
+  const std::size_t lastStart = text.size() - FShortest;
+  for (std::size_t stretch = kFirstStretch; from <= lastStart;
+       stretch = std::min(2 * stretch, kLongestStretch)) {
+    const std::size_t lookedTo = std::min(text.size(), from + FLongest + stretch);
+    const std::size_t odd = FindEither(bytes, from, lookedTo, FOddLeads.Byte);
+    const bool found = odd < lookedTo;
+    // The end of the places that are clear of odd forms; at the text's end, every place left is.
+    const std::size_t clear = !found && lookedTo == text.size() ? text.size() + 1
+                              : odd + 1 > from + FLongest       ? odd + 1 - FLongest
+                                                                : from;
+    if (clear > from && text.size() >= FPattern.size())
+      from = ScanBlocks(text, from, std::min(clear - 1, text.size() - FPattern.size()));
+    for (const std::size_t checkedTo = std::min(lastStart, found ? odd : clear - 1); from <= checkedTo;
+         ++from)
+      if (FFirstBytes[bytes[from]] && MatchLength(text, from) != 0)
+        return from;
+  }
+  return std::string_view::npos;
+}
+
 std::size_t TSynEditSearch::NextCandidate(std::string_view text, std::size_t from) const {
   if (FPattern.empty() || from > text.size() || text.size() - from < FShortest)
     return std::string_view::npos;
+  if (FBlockScan && FOddLeads.Count > 0)
+    return NextCandidateAmongOddForms(text, from);
   const unsigned char* bytes = Bytes(text);
   if (FBlockScan && text.size() >= FPattern.size())
     from = ScanBlocks(text, from, text.size() - FPattern.size());
@@ -378,4 +381,20 @@ const std::vector<std::size_t>& TSynEditSearch::FindAll(std::string_view line) {
        found += OccurrenceLength(line, found))
     FResults.push_back(found);
   return FResults;
+}
+
+std::optional<std::string> EncodeSearchText(std::string_view text, TTextEncoding encoding) {
+  if (encoding != TTextEncoding::Windows1252)
+    return std::string(text);
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const TUtf8Character character = Utf8CharacterAt(text, pos);
+    const std::optional<unsigned char> byte = CodePointToAnsi(character.CodePoint);
+    if (!byte)
+      return std::nullopt;
+    bytes += static_cast<char>(*byte);
+    pos += character.Length;
+  }
+  return bytes;
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <bitset>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,7 @@ private:
   bool IsWholeWordAt(std::string_view text, std::size_t offset, std::size_t length) const;
   bool SpansBreak(std::string_view text, std::size_t offset, std::size_t length) const;
   std::size_t ScanBlocks(std::string_view text, std::size_t from, std::size_t lastStart) const;
+  std::size_t NextCandidateAmongOddForms(std::string_view text, std::size_t from) const;
 
   const TByteMap& FLowerCase;
   const TByteSet& FWordChars;
@@ -102,3 +104,8 @@ private:
   bool FMatchesBreak = false;
   std::vector<std::size_t> FResults;
 };
+
+// The user's text (UTF-8) as the bytes a document in `encoding` holds it in: as it is in UTF-8, in the code
+// page's bytes in Windows-1252. None when the code page lacks one of its characters, or it is no well-formed
+// UTF-8: then it cannot occur in the document, rather than occurring as the "?" typing would leave.
+std::optional<std::string> EncodeSearchText(std::string_view text, TTextEncoding encoding);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 namespace {
@@ -133,6 +134,24 @@ TEST(SynEditSearch, OccurrencesInUtf8AreAsLongAsTheirCharacters) {
   search.SetSensitive(true);
   EXPECT_EQ(search.FindAll(line), TOffsets{5});
   EXPECT_EQ(search.OccurrenceLength(line, 5), 2u);
+}
+
+TEST(SynEditSearch, TheUsersTextInTheDocumentsEncoding) {
+  const struct {
+    std::string_view Text;
+    TTextEncoding Encoding;
+    std::optional<std::string> Bytes;
+  } cases[] = {
+      {"key", TTextEncoding::Windows1252, "key"},
+      {"€uro été", TTextEncoding::Windows1252, "\x80uro \xe9t\xe9"},
+      {"\u0081", TTextEncoding::Windows1252, "\x81"},
+      {"a\u03A9", TTextEncoding::Windows1252, std::nullopt},
+      {"\xe9", TTextEncoding::Windows1252, std::nullopt},
+      {"a\u03A9\U0001F600", TTextEncoding::Utf8, "a\u03A9\U0001F600"},
+      {"\xe9", TTextEncoding::Utf8Bom, "\xe9"},
+  };
+  for (const auto& row : cases)
+    EXPECT_EQ(EncodeSearchText(row.Text, row.Encoding), row.Bytes) << row.Text;
 }
 
 TEST(SynEditSearch, TheEncodingMayChangeAfterThePattern) {
