@@ -436,7 +436,7 @@ TEditorFigures MeasureEditor(const std::string& path, const std::string& savedPa
   std::vector<double> loads, paintTimes, ends, steps, saves, firstKeys, keys;
   std::vector<double> shownCpu, firstKeyCpu, saveCpu;
   for (int round = 0; round < EditorRounds; ++round) {
-    editor.ClearAll();
+    editor.ClearAll(TTextEncoding::Utf8);
     PaintNow(editor);
     SettleMemory();
     const double rssBefore = ResidentMb("VmRSS");
@@ -868,6 +868,19 @@ void PrintEditorTable(const std::vector<TDocumentFile>& files) {
       "size = (resident - empty editor's) / "
       "file size; empty editor's peak at start-up %.1f MB\n",
       TypedKeys, files.front().Editor.PeakEmpty);
+  const TDocumentFile* ascii = FindFile(files, BigTitle);
+  if (ascii == nullptr)
+    return;
+  // A file of 8-bit text goes into the editor as it is when it is UTF-8, converted when it is Windows-1252.
+  for (const TDocumentFile& file : files) {
+    if (&file == ascii || file.Title.find("100MB") != 0)
+      continue;
+    const auto perMb = [](const TDocumentFile& of) {
+      return (of.Editor.Load + of.Editor.Paint) / MegaBytes(of.Size);
+    };
+    std::printf("%s over %s, per MB: shown %.2fx\n", file.Title.c_str(), ascii->Title.c_str(),
+                perMb(file) / perMb(*ascii));
+  }
 }
 
 const char* Verdict(bool met) {

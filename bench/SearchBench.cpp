@@ -66,7 +66,7 @@ std::size_t MemmemCount(std::string_view text, std::string_view pattern) {
 }
 
 void SetText(TSynEdit& editor, const std::string& text) {
-  editor.ClearAll();
+  editor.ClearAll(TTextEncoding::Utf8);
   // Set down as it is: the blanks a typed edit would trim stay.
   const TSynEditorOptions options = editor.Options();
   editor.SetOptions(TSynEditorOptions(options).Exclude(eoTrimTrailingSpaces));

@@ -26,13 +26,24 @@ inline void TypeText(QWidget* target, const QString& text) {
     QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(character), Qt::NoModifier);
 }
 
-// Drags `urls` over `target` and drops them there, as a drop from a file manager arrives.
-inline void DropUrls(QWidget* target, const QList<QUrl>& urls) {
-  QMimeData data;
-  data.setUrls(urls);
-  const QPointF point(5, 5);
+// Drags `data` over `target` and drops it at `point`, as a drop from another program arrives.
+inline void DropMimeData(QWidget* target, const QMimeData& data, QPointF point) {
   QDragEnterEvent enter(point.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(target, &enter);
   QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(target, &drop);
+}
+
+// Drags `urls` over `target` and drops them there, as a drop from a file manager arrives.
+inline void DropUrls(QWidget* target, const QList<QUrl>& urls) {
+  QMimeData data;
+  data.setUrls(urls);
+  DropMimeData(target, data, QPointF(5, 5));
+}
+
+// Drops `text` at the top left of `target`, as text dragged from another program.
+inline void DropText(QWidget* target, const QString& text) {
+  QMimeData data;
+  data.setText(text);
+  DropMimeData(target, data, QPointF(2, 2));
 }

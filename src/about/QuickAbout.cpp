@@ -1,6 +1,7 @@
 #include "about/QuickAbout.h"
 
 #include "about/VerInfo.h"
+#include "platform/core/AnsiCodePage.h"
 #include "platform/forms/ErrorGuard.h"
 #include "ui_QuickAbout.h"
 
@@ -20,9 +21,13 @@ constexpr const char* kCopyright = "Copyright (C) Maltrice. All rights reserved.
 
 } // namespace
 
+QString VersionInfoText(const std::string& text) {
+  return QString::fromStdString(AnsiToUtf8(text));
+}
+
 TAboutForm::TAboutForm(TDialogProvider& dialogs, const std::string& executablePath, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                        Qt::MSWindowsFixedSizeDialogHint),
+                          Qt::MSWindowsFixedSizeDialogHint),
       FUi(std::make_unique<Ui::AboutForm>()) {
   FUi->setupUi(this);
   setObjectName("AboutForm");
@@ -40,9 +45,9 @@ TAboutForm::TAboutForm(TDialogProvider& dialogs, const std::string& executablePa
 TAboutForm::~TAboutForm() = default;
 
 void TAboutForm::FormCreate(const std::string& executablePath) {
-  FUi->NameLabel->setText(QString::fromLatin1(GetProductNameText(executablePath)));
+  FUi->NameLabel->setText(VersionInfoText(GetProductNameText(executablePath)));
   FUi->NameLabel->adjustSize();
-  FUi->VersionLabel->setText("Version: " + QString::fromLatin1(GetFileVersionText(executablePath)));
+  FUi->VersionLabel->setText("Version: " + VersionInfoText(GetFileVersionText(executablePath)));
   FUi->ByLine->setText(kFirstByLine);
   FUi->CopyrightLabel->setText(kCopyright);
 }
@@ -73,8 +78,8 @@ void TAboutForm::mousePressEvent(QMouseEvent* event) {
 }
 
 void TAboutForm::mouseReleaseEvent(QMouseEvent* event) {
-  const bool click = FPressedOnSurface && event->button() == Qt::LeftButton &&
-                     IsOwnSurface(event->position().toPoint());
+  const bool click =
+      FPressedOnSurface && event->button() == Qt::LeftButton && IsOwnSurface(event->position().toPoint());
   FPressedOnSurface = false;
   if (click)
     FormClick();

@@ -13,6 +13,9 @@ namespace Ui {
 class AboutForm;
 }
 
+// A text of the version information (code-page bytes, see VerQueryValueA) as shown.
+QString VersionInfoText(const std::string& text);
+
 class TAboutForm : public QDialog {
   Q_OBJECT
 

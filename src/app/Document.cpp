@@ -68,7 +68,7 @@ TFileDialogSetup TDocument::DialogSetup() const {
 
 void TDocument::Start(const std::string& path) {
   const TDocumentBusy busy(*this);
-  FJournal.Restart({path, std::nullopt, std::nullopt});
+  FJournal.Restart({path, std::nullopt, std::nullopt, FEditor.Lines().Encoding()});
   LoadAs(path);
   OfferRecovery(path);
 }
@@ -86,7 +86,7 @@ void TDocument::New() {
   const TDocumentBusy busy(*this);
   if (!QuerySaveChanges())
     return;
-  FEditor.ClearAll();
+  FEditor.ClearAll(TTextEncoding::Utf8);
   FEditor.Lines().SetLineBreak(TLineBreak::CrLf);
   FFileName.clear();
   Settled(std::nullopt);
@@ -134,6 +134,14 @@ bool TDocument::QuerySaveChanges() {
 
 void TDocument::EditorChanged() {
   SetModified(true);
+}
+
+void TDocument::SetLineBreak(TLineBreak lineBreak) {
+  const bool changed = lineBreak != FEditor.Lines().LineBreak();
+  FEditor.Lines().SetLineBreak(lineBreak);
+  if (changed)
+    SetModified(true);
+  emit FormatChanged();
 }
 
 void TDocument::Close() {
@@ -222,9 +230,10 @@ void TDocument::Settled(std::optional<TFileIdentity> identity) {
   FKnownIdentity = identity;
   FAskedAbout.reset();
   FJournalTimer.stop();
-  FJournal.Restart({FFileName, identity, std::nullopt});
+  FJournal.Restart({FFileName, identity, std::nullopt, FEditor.Lines().Encoding()});
   Watch();
   emit CaptionChanged(FFileName);
+  emit FormatChanged();
   SetModified(false);
   if (!FFileName.empty())
     emit FileUsed(FFileName);
@@ -345,7 +354,7 @@ void TDocument::OfferRecovery(const std::string& path) {
 }
 
 bool TDocument::Recover(const TJournal& journal) {
-  if (!EditsFit(FEditor.TextBytes().size(), journal.Edits))
+  if (!ReadIn(journal.Base.Encoding) || !EditsFit(FEditor.TextBytes().size(), journal.Edits))
     return false;
   // The edits already hold every trimming the editor did while they were made; it must not trim again.
   const TSynEditorOptions options = FEditor.Options();
@@ -361,6 +370,18 @@ bool TDocument::Recover(const TJournal& journal) {
     FEditor.ReplaceRange(start, start + static_cast<long>(edit.Removed), edit.Inserted);
   }
   SetModified(true);
+  return true;
+}
+
+bool TDocument::ReadIn(TTextEncoding encoding) {
+  if (IsUtf8(encoding) == IsUtf8(FEditor.Lines().Encoding()))
+    return true;
+  if (FFileName.empty())
+    FEditor.ClearAll(encoding);
+  else if (!FEditor.Lines().LoadFromFile(FFileName, StartProgress("Loading %1...", FFileName).get(),
+                                         encoding))
+    return false;
+  Settled(FKnownIdentity);
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/core/FileIdentity.h"
 #include "platform/core/Progress.h"
+#include "platform/editor/DocumentText.h"
 #include "platform/forms/DialogProvider.h"
 #include "util/RecoveryJournal.h"
 
@@ -45,6 +46,8 @@ public:
   bool QuerySaveChanges();
   // The editor's text was changed by the user.
   void EditorChanged();
+  // The line break the next save writes; another one than the text has now is a change to save.
+  void SetLineBreak(TLineBreak lineBreak);
   // The program ends normally: nothing needs recovering any more.
   void Close();
 
@@ -59,6 +62,9 @@ signals:
   void CaptionChanged(const std::string& path);
   // Sent on every setting of the modified flag, also when it does not change.
   void ModifiedSet(bool modified);
+  // How the text is written to its file may have changed: after every load, save and New, and a change of
+  // line break.
+  void FormatChanged();
   // A short note about something that happened without being asked for.
   void Note(const QString& text);
   // The document's file was read or written under the document's name `path`: one to offer for reopening.
@@ -89,6 +95,9 @@ private:
   void OfferRecovery(const std::string& path);
   // Applies the journal's edits to the text just loaded; false when they do not fit it.
   bool Recover(const TJournal& journal);
+  // The text just loaded, read again in `encoding` when it was read in the other one; false when the user
+  // cancelled that.
+  bool ReadIn(TTextEncoding encoding);
   void TextEdited(long start, long removed, std::string_view inserted);
 
   friend class TDocumentBusy;

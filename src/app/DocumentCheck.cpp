@@ -1,7 +1,6 @@
 // The editor's edits turned into line changes for the structure check, and its pass run in slices.
 #include "app/DocumentCheck.h"
 
-#include "platform/core/AnsiCodePage.h"
 #include "platform/editor/SynEdit.h"
 #include "platform/editor/SynEditGotoLine.h"
 
@@ -16,10 +15,6 @@ constexpr std::size_t kLinesPerLook = 256;
 // Edits wait this long for the next before the check takes them in, so that a key is painted first and
 // typing does not start a pass over the whole file at every key.
 constexpr int kSettleMs = 30;
-
-QString ShownText(std::string_view bytes) {
-  return QString::fromStdString(AnsiToUtf8(bytes));
-}
 
 } // namespace
 
@@ -41,6 +36,10 @@ QString TDocumentCheck::Message(const TIniProblem& problem) const {
 
 QString TDocumentCheck::NameOf(std::size_t line) const {
   return ShownText(FCheck.NameOf(line));
+}
+
+QString TDocumentCheck::ShownText(std::string_view bytes) const {
+  return QString::fromStdString(DocumentBytesToUtf8(bytes, FEditor.Lines().Encoding()));
 }
 
 bool TDocumentCheck::Current() const {

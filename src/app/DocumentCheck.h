@@ -42,6 +42,8 @@ signals:
   void Reloaded();
 
 private:
+  // The document's bytes as text.
+  QString ShownText(std::string_view bytes) const;
   void TextEdited(long start, long removed, std::string_view inserted);
   void TextReplaced();
   // Hands the lines edited since the last call to the check.

@@ -1,5 +1,6 @@
 #include "app/KorvexForm.h"
 
+#include "about/QuickAbout.h"
 #include "about/VerInfo.h"
 #include "app/ActionTable.h"
 #include "app/Document.h"
@@ -30,9 +31,6 @@ constexpr QPoint kDesignPosition(294, 205);
 // The document's state, its modified flag's panel, then the caret's place, the line break and the typing
 // mode.
 constexpr int kStatusPanelWidths[TKorvexForm::kStatusPanelCount] = {120, 50, 120, 60, 40};
-constexpr int kCaretPanel = 2;
-constexpr int kLineBreakPanel = 3;
-constexpr int kModePanel = 4;
 constexpr int kToolButtonWidth = 32;
 
 QString ShortHint(const char* hint) {
@@ -117,6 +115,10 @@ QString TKorvexForm::StatusText(int panel) const {
   return FStatusPanels[panel]->text();
 }
 
+QWidget* TKorvexForm::StatusPanel(int panel) const {
+  return FStatusPanels[panel];
+}
+
 void TKorvexForm::BuildImages() {
   for (const TImageRow& row : ToolImageRows()) {
     const QIcon own = IconFromSvg(QString::fromLatin1(row.Resource), FToolImages.Size());
@@ -193,6 +195,7 @@ void TKorvexForm::BuildCommands() {
   Bind(MenuItem("FoldAll1"), &TKorvexForm::FoldAll1Click);
   Bind(MenuItem("UnfoldAll1"), &TKorvexForm::UnfoldAll1Click);
   BindEditActions();
+  BuildFormatCommands();
   BuildReopenMenu();
 }
 
@@ -236,31 +239,26 @@ void TKorvexForm::BuildStatusBar() {
     if (afterProcessing)
       ShowCaretPlace();
   });
-  // A load, a save or New settled the text, and with it the line break it is saved with.
-  connect(FDocument.get(), &TDocument::CaptionChanged, this, &TKorvexForm::ShowLineBreak);
+  connect(FDocument.get(), &TDocument::FormatChanged, this, &TKorvexForm::ShowLineBreak);
+  FStatusPanels[kLineBreakPanel]->setToolTip("Line break");
+  FStatusPanels[kLineBreakPanel]->setCursor(Qt::PointingHandCursor);
+  FStatusPanels[kLineBreakPanel]->installEventFilter(this);
   ShowCaretPlace();
   ShowLineBreak();
 }
 
 void TKorvexForm::ShowCaretPlace() {
   const TSynEdit& editor = Editor();
-  const long caret = editor.Caret();
-  const int line = editor.LineOf(caret);
-  // Every character of the code page is one byte.
-  const long column = caret - editor.LineStart(line) + editor.CaretBeyondLineEnd();
-  FStatusPanels[kCaretPanel]->setText(QString("Ln %1, Col %2").arg(line + 1).arg(column + 1));
+  FStatusPanels[kCaretPanel]->setText(
+      QString("Ln %1, Col %2").arg(editor.CaretLine() + 1).arg(editor.CaretColumn() + 1));
   FStatusPanels[kModePanel]->setText(editor.InsertMode() ? "INS" : "OVR");
-}
-
-void TKorvexForm::ShowLineBreak() {
-  FStatusPanels[kLineBreakPanel]->setText(QString::fromLatin1(LineBreakName(Editor().Lines().LineBreak())));
 }
 
 void TKorvexForm::FormCreate(const QStringList& arguments) {
   // Each step that can fail reports its own error, so a broken setting does not cost the user the document.
   RunGuarded(*FDialogs, this, [this] { RestorePlacement(); });
   RunGuarded(*FDialogs, this, [this] {
-    FVersionTitle = QString::fromLatin1(GetVersionTitle(ExecutablePath()));
+    FVersionTitle = VersionInfoText(GetVersionTitle(ExecutablePath()));
     setWindowTitle(FVersionTitle);
   });
   RunGuarded(*FDialogs, this, [this] { RestoreStructureViews(); });

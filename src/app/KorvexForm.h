@@ -56,7 +56,11 @@ public:
   // The status bar's panels: the document's state, its modified flag, the caret's place, the line break and
   // the typing mode.
   static constexpr int kStatusPanelCount = 5;
+  static constexpr int kCaretPanel = 2;
+  static constexpr int kLineBreakPanel = 3;
+  static constexpr int kModePanel = 4;
   QString StatusText(int panel) const;
+  QWidget* StatusPanel(int panel) const;
   TDocument& Document() const { return *FDocument; }
   const std::string& FileName() const;
   bool Modified() const;
@@ -76,6 +80,8 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  // A click on the line-break panel offers its choices.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void BuildImages();
@@ -84,8 +90,14 @@ private:
   void BuildStatusBar();
   // "Ln 12, Col 7" (1-based, columns in characters) and "INS" or "OVR".
   void ShowCaretPlace();
+  // How the text is written to its file: the line break's panel, and the commands that change it, in the File
+  // menu and behind a click on the panel.
+  void BuildFormatCommands();
   // "CR LF", "LF" or "CR": what the text is saved with.
   void ShowLineBreak();
+  void LineBreak1Popup();
+  // Shows `menu` just above the status bar's `panel`.
+  void PopUpAbovePanel(QMenu& menu, int panel);
   // Runs `handler` through the error guard whenever `action` (an action or a menu item) is triggered.
   template <typename THandler> void Bind(QAction* action, THandler handler);
   template <typename THandler> void Bind(const char* actionName, THandler handler) {

@@ -80,6 +80,10 @@ std::optional<std::pair<char, std::string_view>> NextRecord(TReader& reader) {
   return std::pair((*kind)[0], *payload);
 }
 
+// The header ends with the text's encoding; one written before that is of Windows-1252 text.
+constexpr auto kOldEncoding = static_cast<std::uint64_t>(TTextEncoding::Windows1252);
+constexpr auto kLastEncoding = static_cast<std::uint64_t>(TTextEncoding::Windows1252);
+
 std::optional<TJournalBase> DecodeBase(std::string_view payload) {
   TReader reader(payload);
   TJournalBase base;
@@ -88,8 +92,10 @@ std::optional<TJournalBase> DecodeBase(std::string_view payload) {
   const auto flags = reader.Number();
   const auto device = reader.Number(), inode = reader.Number(), size = reader.Number();
   const auto seconds = reader.Number(), nanoseconds = reader.Number(), checksum = reader.Number();
-  if (!path || !flags || !checksum || !reader.AtEnd())
+  const auto encoding = reader.AtEnd() ? std::optional<std::uint64_t>(kOldEncoding) : reader.Number();
+  if (!path || !flags || !checksum || !encoding || *encoding > kLastEncoding || !reader.AtEnd())
     return std::nullopt;
+  base.Encoding = static_cast<TTextEncoding>(*encoding);
   base.Path = *path;
   if (*flags & 1)
     base.Identity = TFileIdentity{*device, *inode, *size, static_cast<std::int64_t>(*seconds),
@@ -245,7 +251,8 @@ std::string EncodeJournalHeader(const TJournalBase& base) {
   PutNumber(payload, (base.Identity ? 1u : 0u) | (base.Checksum ? 2u : 0u));
   for (const std::uint64_t number :
        {identity.Device, identity.Inode, identity.Size, static_cast<std::uint64_t>(identity.ModifiedSeconds),
-        static_cast<std::uint64_t>(identity.ModifiedNanoseconds), base.Checksum.value_or(0)})
+        static_cast<std::uint64_t>(identity.ModifiedNanoseconds), base.Checksum.value_or(0),
+        static_cast<std::uint64_t>(base.Encoding)})
     PutNumber(payload, number);
   std::string out(kMagic);
   PutRecord(out, kHeaderRecord, payload);

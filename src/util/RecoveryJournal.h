@@ -4,6 +4,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/FileIdentity.h"
+#include "platform/core/TextEncoding.h"
 
 #include <atomic>
 #include <cstdint>
@@ -41,6 +42,9 @@ struct TJournalBase {
   std::string Path;
   std::optional<TFileIdentity> Identity;
   std::optional<std::uint64_t> Checksum;
+  // What the text's bytes are, and so the edits'. A journal written before documents had an encoding of
+  // their own holds Windows-1252.
+  TTextEncoding Encoding = TTextEncoding::Windows1252;
   bool operator==(const TJournalBase&) const = default;
 };
 

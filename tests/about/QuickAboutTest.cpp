@@ -3,6 +3,7 @@
 #include "QtTestSupport.h"
 #include "ScriptedDialogs.h"
 #include "platform/core/ExecutablePath.h"
+#include "platform/core/VersionFixtures.h"
 
 #include <QAction>
 #include <QLabel>
@@ -40,6 +41,29 @@ TEST(AboutForm, ShowsTheProgramsNameAndFixedFileVersion) {
   EXPECT_NE(LabelText(form, "ByLine"), firstByLine) << "the final credit line";
 }
 
+// The name is read from a program in a folder whose name is UTF-8 or not, and shows its characters beyond
+// ASCII, those of the code page's 0x80-0x9F row included.
+TEST(AboutForm, ShowsANameBeyondAsciiReadFromAnyPath) {
+  TVersionDescription description = KorvexDescription();
+  for (auto& [key, text] : description.Strings) {
+    if (key == "ProductName")
+      text = "Korvex™ Größe";
+  }
+  const TBytes image = BuildPeImage(false, WriteVersionBlock(VersionTree(description)));
+  for (const std::string folderName : {"Grüße €", "caf\xE9"}) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("korvex-about-" + std::to_string(::getpid())) / folderName;
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "korvex.exe", std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    StrictMock<TScriptedDialogs> dialogs;
+    const TAboutForm form(dialogs, (folder / "korvex.exe").string());
+    std::filesystem::remove_all(folder.parent_path());
+    EXPECT_EQ(LabelText(form, "NameLabel"), QString::fromUtf8("Korvex™ Größe")) << folderName;
+    EXPECT_EQ(LabelText(form, "VersionLabel"), "Version: " KORVEX_VERSION) << folderName;
+  }
+}
+
 TEST(AboutForm, WithoutVersionInformationReportsItAndKeepsTheDesignTexts) {
   const std::string path =
       (std::filesystem::temp_directory_path() / ("korvex-noversion-" + std::to_string(::getpid()))).string();
@@ -61,7 +85,7 @@ TEST(AboutForm, ClosesOnAClickOnItsOwnSurfaceOnly) {
   StrictMock<TScriptedDialogs> dialogs;
   TAboutForm form(dialogs, ExecutablePath());
   const std::pair<const char*, bool> clicks[] = {
-      {"Image1", false}, {"NameLabel", false}, {"VersionLabel", false},
+      {"Image1", false}, {"NameLabel", false},      {"VersionLabel", false},
       {"ByLine", false}, {"CopyrightLabel", false}, {"Bevel1", false},
   };
   form.show();

@@ -59,7 +59,7 @@ public:
   TSynEdit& Editor() const { return FForm->Editor(); }
   std::string EditorText() const { return std::string(Editor().TextBytes()); }
   void SetText(const char* text) {
-    Editor().ClearAll();
+    Editor().ClearAll(TTextEncoding::Windows1252);
     Editor().InsertDirectlyForTest(0, text);
     Editor().EmptyUndoForTest();
     Settle();
@@ -113,8 +113,8 @@ TEST_F(CommandSurface, ActionsAndMenusReadLikeTheDesign) {
 
   // One row per menu: its caption, then its items as "caption<TAB>shortcut", "-" for a separator.
   const std::vector<std::vector<QString>> menus = {
-      {"&File", "&Open...\tCtrl+O", "&Reopen", "&Save\tCtrl+S", "Save &As..", "-", "Print Set&up...",
-       "Print Pre&view", "&Print\tCtrl+P", "-", "E&xit"},
+      {"&File", "&Open...\tCtrl+O", "&Reopen", "&Save\tCtrl+S", "Save &As..", "&Line Break", "-",
+       "Print Set&up...", "Print Pre&view", "&Print\tCtrl+P", "-", "E&xit"},
       {"&Search", "&Find\tCtrl+F", "&Replace", "Find &Next\tF3", "Find Pre&vious\tShift+F3",
        "&Go to Line...\tCtrl+G"},
       {"&View", "&Line Count", "Line &Numbers", "&Sections", "Check &File", "F&old All", "&Unfold All"},

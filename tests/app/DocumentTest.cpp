@@ -291,10 +291,11 @@ TEST_F(DocumentTest, JournalFollowsTheEditsWithinTwoSecondsInAPrivateFile) {
         std::string text = "k=v\n";
         if (journal)
           ApplyEdits(text, journal->Edits);
-        return journal && journal->Base.Path == path && text == EditorText();
+        return journal && journal->Base.Path == path && journal->Base.Encoding == TTextEncoding::Utf8 &&
+               text == EditorText();
       },
       kWaitMs));
-  EXPECT_EQ(EditorText(), "a\xE9\n=v\n");
+  EXPECT_EQ(EditorText(), "a\xC3\xA9\n=v\n");
 }
 
 // Every way the text stops needing recovery deletes the journal.

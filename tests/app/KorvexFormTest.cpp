@@ -82,7 +82,8 @@ TEST_F(KorvexForm, StartsWithTheCommandLineDocument) {
 }
 
 TEST_F(KorvexForm, StatusBarShowsTheCaretsPlaceTheLineBreakAndTheTypingMode) {
-  TKorvexForm& form = MakeForm({QString::fromStdString(MakeFile("app.ini", "[a]\nkey=1\n"))});
+  TKorvexForm& form =
+      MakeForm({QString::fromStdString(MakeFile("app.ini", "[a]\nk\xC3\xA9y=1\xE2\x82\xAC\n"))});
   TSynEdit& editor = form.Editor();
   // The engine tells of a caret moved by other means than a key once it brings the window up to date.
   form.show();
@@ -98,11 +99,11 @@ TEST_F(KorvexForm, StatusBarShowsTheCaretsPlaceTheLineBreakAndTheTypingMode) {
   EXPECT_EQ(panels(), (TPanels{"Ln 1, Col 1", "LF", "INS"}));
   QTest::keyClick(&editor, Qt::Key_Down);
   QTest::keyClick(&editor, Qt::Key_End);
-  EXPECT_EQ(panels(), (TPanels{"Ln 2, Col 6", "LF", "INS"}));
+  EXPECT_EQ(panels(), (TPanels{"Ln 2, Col 7", "LF", "INS"})) << "columns count characters, not bytes";
   QTest::keyClick(&editor, Qt::Key_Right);
-  EXPECT_EQ(panels(), (TPanels{"Ln 2, Col 7", "LF", "INS"})) << "a step beyond the line's end";
+  EXPECT_EQ(panels(), (TPanels{"Ln 2, Col 8", "LF", "INS"})) << "a step beyond the line's end";
   QTest::keyClick(&editor, Qt::Key_Insert);
-  EXPECT_EQ(panels(), (TPanels{"Ln 2, Col 7", "LF", "OVR"}));
+  EXPECT_EQ(panels(), (TPanels{"Ln 2, Col 8", "LF", "OVR"}));
   QTest::keyClick(&editor, Qt::Key_Insert);
   editor.SetCaret(2);
   EXPECT_TRUE(shows({"Ln 1, Col 3", "LF", "INS"})) << "a move that is no key";

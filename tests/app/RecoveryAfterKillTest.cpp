@@ -50,12 +50,13 @@ TEST(RecoveryAfterKillChild, TypesOrRecovers) {
   EXPECT_FALSE(QTest::qWaitFor([] { return false; }, kProcessWaitMs)) << "the test did not kill this process";
 }
 
-// A file's content, made only when its row runs, and whether the text is typed at its end rather than its
-// start.
+// A file's content, made only when its row runs, whether the text is typed at its end rather than its start,
+// and the bytes "x=café;" takes in the file's encoding.
 struct TKillCase {
   const char* Name;
   std::string (*Content)();
   bool AtEnd;
+  const char* Typed;
 };
 
 void PrintTo(const TKillCase& row, std::ostream* out) {
@@ -64,6 +65,10 @@ void PrintTo(const TKillCase& row, std::ostream* out) {
 
 std::string SmallContent() {
   return "[a]\r\nk=1\r\n";
+}
+
+std::string CodePageContent() {
+  return "[a]\r\nk=\xE9\r\n";
 }
 
 std::string BigContent() {
@@ -125,8 +130,7 @@ TEST_P(RecoveryAfterKill, TypedTextComesBackByteForByte) {
   const std::unique_ptr<QProcess> again = start(environment);
   ASSERT_TRUE(again->waitForFinished(kProcessWaitMs));
   EXPECT_EQ(again->exitCode(), 0) << again->readAllStandardOutput().toStdString();
-  const std::string typed = "x=caf\xE9;";
-  const std::string expected = row.AtEnd ? content + typed : typed + content;
+  const std::string expected = row.AtEnd ? content + row.Typed : row.Typed + content;
   // Compared whole, not printed: a 100 MB difference would drown the report.
   const std::string saved = FileContent(file);
   EXPECT_TRUE(saved == expected) << "saved " << saved.size() << " bytes, expected " << expected.size();
@@ -134,8 +138,9 @@ TEST_P(RecoveryAfterKill, TypedTextComesBackByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RecoveryAfterKill,
-                         testing::Values(TKillCase{"Small", SmallContent, false},
-                                         TKillCase{"HundredMegabytes", BigContent, true}),
+                         testing::Values(TKillCase{"Small", SmallContent, false, "x=caf\xC3\xA9;"},
+                                         TKillCase{"Windows1252", CodePageContent, false, "x=caf\xE9;"},
+                                         TKillCase{"HundredMegabytes", BigContent, true, "x=caf\xC3\xA9;"}),
                          [](const testing::TestParamInfo<TKillCase>& info) { return info.param.Name; });
 
 } // namespace

@@ -173,6 +173,27 @@ INSTANTIATE_TEST_SUITE_P(
                     TLineCase{"k='\0'"s, {{ikKey, 0, "k"}, {ikSymbol, 1, "="}, {ikString, 2, "'"}}},
                     TLineCase{"k=\"\"\0\""s, {{ikKey, 0, "k"}, {ikSymbol, 1, "="}, {ikString, 2, "\"\""}}}));
 
+// A UTF-8 character is drawn in one colour: its bytes never fall into tokens of different kinds, wherever it
+// stands beside numbers, text, keys, strings and symbols.
+TEST(IniScanner, KeepsEachUtf8CharacterInTokensOfOneKind) {
+  const std::string characters[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC2\xA0"};
+  const std::string contexts[] = {"[@]", "@=1", "k=@",   "k=5@",  "k=@5", "k=5.@e", "k=\"@\"", "k='@",
+                                  "; @", "@",   "k=a@b", "k= @ ", "5@=x", "k=@;",   "k=1@2"};
+  TSynIniSyn scanner;
+  for (const std::string& character : characters) {
+    for (std::string line : contexts) {
+      const size_t at = line.find('@');
+      line.replace(at, 1, character);
+      SCOPED_TRACE(line);
+      std::vector<TIniTokenKind> kinds(line.size());
+      for (const TToken& token : Scan(scanner, line))
+        std::fill_n(kinds.begin() + token.Start, token.Text.size(), token.Kind);
+      for (size_t index = at + 1; index < at + character.size(); ++index)
+        EXPECT_EQ(kinds[index], kinds[at]) << "byte " << index;
+    }
+  }
+}
+
 TEST(IniScanner, StaysAtTheNulThatEndedTheLine) {
   TSynIniSyn scanner;
   const char line[] = "k=1\0=2";

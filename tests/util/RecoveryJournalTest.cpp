@@ -14,9 +14,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const TJournalBase kBases[] = {
-    {"", std::nullopt, std::nullopt},
-    {"/home/u/app.ini", TFileIdentity{1, 2, 3, 4, 5}, 0xFEDCBA9876543210ull},
-    {"/missing \xE9.ini", std::nullopt, std::nullopt},
+    {"", std::nullopt, std::nullopt, TTextEncoding::Utf8},
+    {"/home/u/app.ini", TFileIdentity{1, 2, 3, 4, 5}, 0xFEDCBA9876543210ull, TTextEncoding::Utf8Bom},
+    {"/missing \xE9.ini", std::nullopt, std::nullopt, TTextEncoding::Windows1252},
 };
 
 const std::vector<TJournalEdit> kEdits = {

@@ -104,6 +104,16 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& codePoi
   return length;
 }
 
+// The line, counted from 0, of byte offset `pos`: one line break for each LF and each CR not followed by one.
+std::size_t LineOfOffset(std::string_view text, std::size_t pos) {
+  std::size_t line = 0;
+  for (std::size_t i = 0; i < pos; ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+      ++line;
+  }
+  return line;
+}
+
 } // namespace
 
 char32_t AnsiToCodePoint(unsigned char byte) {
@@ -197,4 +207,24 @@ std::string Utf8ToAnsi(std::string_view utf8) {
   std::string bytes;
   Utf8ToAnsi(utf8, bytes);
   return bytes;
+}
+
+TAnsiShortfall AnsiShortfall(std::string_view utf8) {
+  TAnsiShortfall shortfall;
+  std::size_t first = 0;
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    if (utf8.size() - pos >= 8 && AsciiWord(utf8.data() + pos)) {
+      pos += 8;
+      continue;
+    }
+    char32_t codePoint = 0;
+    const std::size_t length = DecodeUtf8(utf8, pos, codePoint);
+    if ((length == 0 || !CodePointToAnsi(codePoint)) && shortfall.Count++ == 0)
+      first = pos;
+    pos += length == 0 ? 1 : length;
+  }
+  if (shortfall.Count > 0)
+    shortfall.FirstLine = LineOfOffset(utf8, first);
+  return shortfall;
 }

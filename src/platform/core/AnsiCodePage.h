@@ -34,3 +34,12 @@ void AnsiToUtf8(std::string_view bytes, std::string& utf8);
 // well-formed UTF-8 sequence, becomes kAnsiReplacement. The second form reuses `bytes`' memory.
 std::string Utf8ToAnsi(std::string_view utf8);
 void Utf8ToAnsi(std::string_view utf8, std::string& bytes);
+
+// What a conversion of UTF-8 text to code-page bytes would turn into kAnsiReplacement, as Utf8ToAnsi
+// converts it: how many characters (a byte that is no part of a well-formed sequence counts as one), and the
+// line of the first, counted from 0, lines ending at CR, LF or CR LF.
+struct TAnsiShortfall {
+  std::size_t Count = 0;
+  std::size_t FirstLine = 0;
+};
+TAnsiShortfall AnsiShortfall(std::string_view utf8);

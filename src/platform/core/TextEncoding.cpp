@@ -1,5 +1,7 @@
 #include "platform/core/TextEncoding.h"
 
+#include "platform/core/AnsiCodePage.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -107,6 +109,14 @@ std::string_view EncodingName(TTextEncoding encoding) {
   return "UTF-8";
 }
 
+std::string DocumentBytesToUtf8(std::string_view bytes, TTextEncoding encoding) {
+  return IsUtf8(encoding) ? std::string(bytes) : AnsiToUtf8(bytes);
+}
+
+std::string Utf8ToDocumentBytes(std::string_view utf8, TTextEncoding encoding) {
+  return IsUtf8(encoding) ? std::string(utf8) : Utf8ToAnsi(utf8);
+}
+
 void TEncodingDetector::Add(std::string_view piece) {
   for (size_t index = 0; FSeen + index < sizeof FStart && index < piece.size(); ++index)
     FStart[FSeen + index] = piece[index];
@@ -135,8 +145,16 @@ void TEncodingDetector::Add(std::string_view piece) {
   FState = static_cast<unsigned char>(state);
 }
 
+bool TEncodingDetector::StartsWithBom() const {
+  return FSeen >= kUtf8Bom.size() && std::string_view(FStart, sizeof FStart) == kUtf8Bom;
+}
+
+bool TEncodingDetector::MayBeUtf8() const {
+  return FState != kReject * kStateBits || StartsWithBom();
+}
+
 TTextEncoding TEncodingDetector::Encoding() const {
-  if (FSeen >= kUtf8Bom.size() && std::string_view(FStart, sizeof FStart) == kUtf8Bom)
+  if (StartsWithBom())
     return TTextEncoding::Utf8Bom;
   // A sequence cut short by the file's end is no character either.
   return FState == kAccept ? TTextEncoding::Utf8 : TTextEncoding::Windows1252;

@@ -169,6 +169,8 @@ void TDocumentDecoder::FeedCrLf(std::string_view piece, const TSink& sink) {
   if (piece.empty())
     return;
   const bool heldCr = FHeldCr;
+  // A CR held back from the last piece and not followed by an LF stood alone.
+  FMixed = FMixed || (heldCr && piece.front() != LF);
   FHeldCr = piece.back() == CR;
   if (FHeldCr)
     piece.remove_suffix(1);
@@ -182,11 +184,13 @@ void TDocumentDecoder::FeedCrLf(std::string_view piece, const TSink& sink) {
     sink(piece);
     return;
   }
+  FMixed = true;
   FRebroken = Rebreak(piece, TLineBreak::CrLf);
   sink(FRebroken);
 }
 
 void TDocumentDecoder::Finish(const TSink& sink) {
+  FMixed = FMixed || FHeldCr;
   if (FHeldCr)
     sink(LineBreakText(TLineBreak::CrLf));
   FHeldCr = false;

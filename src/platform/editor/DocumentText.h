@@ -52,11 +52,16 @@ public:
   // Before the file is fed again from its start; what was learnt of its breaks is kept.
   void Restart() {
     FHeldCr = false;
+    FMixed = false;
     FEncoding.Restart();
   }
   TLineBreak LineBreak() const;
+  // Once the last piece was fed: the file's breaks were of more than one kind, and are now all CR LF.
+  bool MixedLineBreaks() const { return FMixed; }
   // Once the last piece was fed.
   TTextEncoding Encoding() const { return FEncoding.Encoding(); }
+  // Whether the pieces fed so far, the one being fed included, may still be a UTF-8 file.
+  bool MayBeUtf8() const { return FEncoding.MayBeUtf8(); }
 
 private:
   void FeedCrLf(std::string_view piece, const TSink& sink);
@@ -67,6 +72,7 @@ private:
   // byte, which decides whether it starts a CR LF pair.
   bool FCrLf = false;
   bool FHeldCr = false;
+  bool FMixed = false;
   std::string FRebroken;
   TEncodingDetector FEncoding;
 };

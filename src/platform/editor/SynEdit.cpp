@@ -101,13 +101,59 @@ TDecodeEnd DecodeFile(const std::string& path, TDocumentDecoder& decoder, TProgr
   return TDecodeEnd::Finished;
 }
 
+// How a file's bytes go into the engine: as they are while they may be UTF-8, each as the UTF-8 of its
+// character once they are read in the code page.
+class TEngineReading {
+public:
+  // `encoding` given: the file is read in it, whatever its bytes show.
+  explicit TEngineReading(std::optional<TTextEncoding> encoding)
+      : FInCodePage(encoding && !IsUtf8(*encoding)), FDecided(encoding.has_value()) {}
+
+  // Whether the text the decoder gives now is read in the code page.
+  bool InCodePage(const TDocumentDecoder& decoder) {
+    if (!FDecided && !decoder.MayBeUtf8())
+      Decide(true);
+    return FInCodePage;
+  }
+  // `text` went in as it is.
+  void TookAsItIs(std::string_view text) { FTookUtf8 = FTookUtf8 || !IsAsciiText(text); }
+  // Once the whole file was given: whether what went in must be read again, from the file's start. So far as
+  // the bytes were taken as they are, their 8-bit ones were UTF-8; a file that turned out to be no UTF-8
+  // after such a byte is now read in the code page.
+  bool MustReadAgain(const TDocumentDecoder& decoder) {
+    if (!FDecided)
+      Decide(!IsUtf8(decoder.Encoding()));
+    return FInCodePage && std::exchange(FTookUtf8, false);
+  }
+  // Once the whole file went in: the document's encoding.
+  TTextEncoding Encoding(const TDocumentDecoder& decoder) const {
+    if (FInCodePage)
+      return TTextEncoding::Windows1252;
+    return decoder.Encoding() == TTextEncoding::Utf8Bom ? TTextEncoding::Utf8Bom : TTextEncoding::Utf8;
+  }
+  // A byte-order mark at the file's start is no part of a UTF-8 document's text.
+  bool DropsBom() const { return !FInCodePage; }
+
+private:
+  void Decide(bool inCodePage) {
+    FInCodePage = inCodePage;
+    FDecided = true;
+  }
+
+  bool FInCodePage;
+  bool FDecided;
+  bool FTookUtf8 = false;
+};
+
 // The length of a file's text in the engine: its bytes with their breaks decoded, in UTF-8. `decoder` learns
 // the file's breaks on the way. None when the user cancelled.
-std::optional<size_t> DecodedLength(const std::string& path, TDocumentDecoder& decoder, TProgress* progress) {
+std::optional<size_t> DecodedLength(const std::string& path, TDocumentDecoder& decoder,
+                                    TEngineReading reading, TProgress* progress) {
   for (;;) {
     size_t length = 0;
     const auto count = [&](std::string_view text) {
-      length += IsAsciiText(text) ? text.size() : Utf8LengthOfAnsi(text);
+      const bool inCodePage = reading.InCodePage(decoder) && !IsAsciiText(text);
+      length += inCodePage ? Utf8LengthOfAnsi(text) : text.size();
     };
     const bool never = false;
     const TDecodeEnd end = DecodeFile(
@@ -119,17 +165,24 @@ std::optional<size_t> DecodedLength(const std::string& path, TDocumentDecoder& d
   }
 }
 
-// UTF-8 text as code-page bytes, converted a piece at a time as the file is written: no copy of the whole
-// text in the code page is made beside the engine's.
-class TCodePageBytes : public TByteSource {
+// The engine's UTF-8 text as a file's bytes: after a byte-order mark when asked for, as it is or as code-page
+// bytes, converted a piece at a time as the file is written, so that no copy of the whole text in the code
+// page is made beside the engine's.
+class TEncodedBytes : public TByteSource {
 public:
-  explicit TCodePageBytes(std::string_view utf8) : FUtf8(utf8) {}
+  TEncodedBytes(std::string_view utf8, bool inCodePage, bool bom)
+      : FUtf8(utf8), FInCodePage(inCodePage), FBomPending(bom) {}
 
   std::string_view Next() override {
+    if (std::exchange(FBomPending, false))
+      return kUtf8Bom;
     constexpr size_t kPiece = size_t(4) << 20;
-    const size_t end = PieceEnd(std::min(FUtf8.size(), FDone + kPiece));
-    Utf8ToAnsi(FUtf8.substr(FDone, end - FDone), FBytes);
-    FDone = end;
+    const size_t start = FDone;
+    FDone = PieceEnd(std::min(FUtf8.size(), FDone + kPiece));
+    const std::string_view piece = FUtf8.substr(start, FDone - start);
+    if (!FInCodePage)
+      return piece;
+    Utf8ToAnsi(piece, FBytes);
     return FBytes;
   }
   std::uint64_t Done() const override { return FDone; }
@@ -152,6 +205,8 @@ private:
   }
 
   std::string_view FUtf8;
+  bool FInCodePage;
+  bool FBomPending;
   size_t FDone = 0;
   std::string FBytes;
 };
@@ -169,32 +224,43 @@ std::string TSynEditLines::Line(int index) const {
   if (index < 0 || index >= engine.LineCount())
     return {};
   const std::string_view text = engine.Range(engine.LineStart(index), engine.LineEnd(index));
-  return FEditor.FAllAscii ? std::string(text) : Utf8ToAnsi(text);
+  return FEditor.EngineHoldsDocumentBytes() ? std::string(text) : Utf8ToAnsi(text);
 }
 
-bool TSynEditLines::LoadFromFile(const std::string& path, TProgress* progress) {
+bool TSynEditLines::LoadFromFile(const std::string& path, TProgress* progress,
+                                 std::optional<TTextEncoding> encoding) {
   // The new text is built in a document of its own while the current one stays shown, so that a failed or
   // cancelled load leaves it as it was.
   TDocumentDecoder decoder;
+  TEngineReading reading(encoding);
   // The text's length in the engine, once a load found the file's own size too small for it.
   std::optional<size_t> textLength;
   for (;;) {
     std::optional<TEngineDocument> document;
     size_t room = 0;
     bool full = false;
-    // An ASCII file, the common case, goes in as it is; only pieces with 8-bit bytes are converted.
+    bool atStart = true;
+    // An ASCII file, the common case, and a UTF-8 file go in as they are; only 8-bit text read in the code
+    // page is converted.
     bool allAscii = true;
     std::string utf8;
-    // 8-bit text grows in UTF-8, and so does a file whose breaks are rewritten. Growing the engine's buffers
-    // piece by piece would copy them again and again: when the text does not fit in the file's own size, or
-    // the file starts with 8-bit text, the text's length is counted first.
+    // Text read in the code page grows in UTF-8, and so does a file whose breaks are rewritten. Growing the
+    // engine's buffers piece by piece would copy them again and again: when the text does not fit in the
+    // file's own size, or the file starts with text read in the code page, the text's length is counted
+    // first.
     const auto add = [&](std::string_view text) {
       if (full)
         return;
+      if (std::exchange(atStart, false) && reading.DropsBom() && text.starts_with(kUtf8Bom))
+        text.remove_prefix(kUtf8Bom.size());
       if (!IsAsciiText(text)) {
         allAscii = false;
-        AnsiToUtf8(text, utf8);
-        text = utf8;
+        if (reading.InCodePage(decoder)) {
+          AnsiToUtf8(text, utf8);
+          text = utf8;
+        } else {
+          reading.TookAsItIs(text);
+        }
       }
       full = text.size() > room && !textLength;
       if (full)
@@ -203,7 +269,9 @@ bool TSynEditLines::LoadFromFile(const std::string& path, TProgress* progress) {
       document->Add(text);
     };
     const auto begin = [&](std::uint64_t fileSize, std::string_view firstPiece) {
-      full = !textLength && !IsAsciiText(firstPiece);
+      TDocumentDecoder firstOnly;
+      firstOnly.Feed(firstPiece, [](std::string_view) {});
+      full = !textLength && !IsAsciiText(firstPiece) && reading.InCodePage(firstOnly);
       if (full)
         return;
       const size_t length = textLength ? *textLength : static_cast<size_t>(fileSize);
@@ -214,25 +282,32 @@ bool TSynEditLines::LoadFromFile(const std::string& path, TProgress* progress) {
     if (end == TDecodeEnd::FeedAgain)
       continue;
     if (full) {
-      textLength = DecodedLength(path, decoder, progress);
+      textLength = DecodedLength(path, decoder, reading, progress);
       if (!textLength)
         return false;
       continue;
     }
     if (end == TDecodeEnd::Stopped)
       return false;
+    if (reading.MustReadAgain(decoder)) {
+      textLength.reset();
+      continue;
+    }
     if (!document)
       document.emplace(FEditor.FEngine, GrowthRoom(0));
     FEditor.FEngine.ShowDocument(*document);
     FEditor.FAllAscii = allAscii;
+    FEncoding = reading.Encoding(decoder);
     FEditor.TextReplaced();
     SetLineBreak(decoder.LineBreak());
+    FMixedLineBreaks = decoder.MixedLineBreaks();
     emit FEditor.UndoHistoryCleared();
     return true;
   }
 }
 
-bool TSynEditLines::SaveToFile(const std::string& path, TProgress* progress) const {
+bool TSynEditLines::SaveToFile(const std::string& path, TProgress* progress,
+                               std::optional<TTextEncoding> encoding) {
   // The breaks are checked and redone on the engine's UTF-8, where CR and LF are the same single bytes.
   std::string_view text = FEditor.EngineText();
   std::string rebroken;
@@ -240,14 +315,18 @@ bool TSynEditLines::SaveToFile(const std::string& path, TProgress* progress) con
     rebroken = Rebreak(text, FLineBreak);
     text = rebroken;
   }
-  if (FEditor.FAllAscii)
-    return SaveFileAtomically(path, text, progress);
-  TCodePageBytes bytes(text);
-  return SaveFileAtomically(path, bytes, progress);
+  const TTextEncoding written = encoding.value_or(FEncoding);
+  const bool inCodePage = !IsUtf8(written) && !(FEncoding == written && FEditor.FAllAscii);
+  TEncodedBytes bytes(text, inCodePage, written == TTextEncoding::Utf8Bom);
+  if (!SaveFileAtomically(path, bytes, progress))
+    return false;
+  FMixedLineBreaks = false;
+  return true;
 }
 
 void TSynEditLines::SetLineBreak(TLineBreak lineBreak) {
   FLineBreak = lineBreak;
+  FMixedLineBreaks = false;
   FEditor.FEngine.SetLineBreak(lineBreak);
 }
 
@@ -343,7 +422,7 @@ bool TSynEdit::BlockCaret() const {
   return FEngine.BlockCaret();
 }
 
-void TSynEdit::ClearAll() {
+void TSynEdit::ClearAll(TTextEncoding encoding) {
   if (FCharacterIndex) {
     // A character index kept up to date would make the next load count the characters of every line.
     FEngine.ReleaseCharacterIndex();
@@ -351,6 +430,8 @@ void TSynEdit::ClearAll() {
   }
   FEngine.ReplaceAllQuietly({});
   FAllAscii = true;
+  FLines.FEncoding = encoding;
+  FLines.FMixedLineBreaks = false;
   TextReplaced();
   FEngine.DeleteMarkerEverywhere(-1);
   emit UndoHistoryCleared();
@@ -375,7 +456,7 @@ std::string_view TSynEdit::EngineText() const {
 
 std::string_view TSynEdit::TextBytes() const {
   const std::string_view text = EngineText();
-  if (FAllAscii)
+  if (EngineHoldsDocumentBytes())
     return text;
   if (!FBytesValid) {
     FBytes = Utf8ToAnsi(text);
@@ -395,8 +476,8 @@ long TSynEdit::TextLength() const {
   return BytePosition(FEngine.Length());
 }
 
-std::string TSynEdit::EngineBytes(std::string_view bytes) {
-  return IsAsciiText(bytes) ? std::string(bytes) : AnsiToUtf8(bytes);
+std::string TSynEdit::EngineBytes(std::string_view bytes) const {
+  return IsUtf8(FLines.FEncoding) || IsAsciiText(bytes) ? std::string(bytes) : AnsiToUtf8(bytes);
 }
 
 int TSynEdit::LineOf(long offset) const {
@@ -444,6 +525,15 @@ long TSynEdit::CaretBeyondLineEnd() const {
   return FEngine.CaretVirtualSpace();
 }
 
+long TSynEdit::CaretColumn() const {
+  const long caret = FEngine.Caret();
+  const std::string_view before = FEngine.Range(FEngine.LineStart(FEngine.LineOf(caret)), caret);
+  // The engine's text is UTF-8: each character is the one byte of it that is no continuation byte.
+  const auto characters = std::ranges::count_if(
+      before, [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; });
+  return static_cast<long>(characters) + CaretBeyondLineEnd();
+}
+
 QFont TSynEdit::Font() const {
   return FEngine.Font();
 }
@@ -460,7 +550,7 @@ void TSynEdit::NeedCharacterIndex() const {
 }
 
 long TSynEdit::BytePosition(long position) const {
-  if (FAllAscii)
+  if (EngineHoldsDocumentBytes())
     return position;
   // Every character of the code page is one byte of the code page and one code point: the character count up
   // to a position is its byte offset.
@@ -471,7 +561,7 @@ long TSynEdit::BytePosition(long position) const {
 
 long TSynEdit::EditorPosition(long bytePosition) const {
   const long clamped = std::max(bytePosition, 0L);
-  if (FAllAscii)
+  if (EngineHoldsDocumentBytes())
     return std::min(clamped, FEngine.Length());
   NeedCharacterIndex();
   const long line = FEngine.LineOfCharacterIndex(clamped);
@@ -919,7 +1009,7 @@ QString TSynEdit::ShownTextForTest() const {
 
 std::string TSynEdit::SelectedTextForTest() const {
   const std::string utf8 = FEngine.SelectedText();
-  return FAllAscii ? utf8 : Utf8ToAnsi(utf8);
+  return EngineHoldsDocumentBytes() ? utf8 : Utf8ToAnsi(utf8);
 }
 
 long TSynEdit::LineNumberWidthForTest(const std::string& digits) const {
@@ -1018,22 +1108,23 @@ void TSynEdit::ReportInsertion() {
     FAllAscii = true;
   const long start = BytePosition(position);
   TSynEditAccessible::TextInserted(*this, start, inserted);
-  if (IsAsciiText(inserted))
+  if (EngineHoldsDocumentBytes() || IsAsciiText(inserted))
     return emit OnTextEdited(start, 0, inserted);
   const std::string bytes = Utf8ToAnsi(inserted);
   emit OnTextEdited(start, 0, bytes);
 }
 
-std::string TSynEdit::InCodePage(const QString& text) {
+std::string TSynEdit::DocumentBytes(const QString& text) const {
   const QByteArray utf8 = text.toUtf8();
-  return Utf8ToAnsi(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+  return Utf8ToDocumentBytes(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
+                             FLines.FEncoding);
 }
 
 bool TSynEdit::TypeText(const QString& text) {
-  const std::string bytes = InCodePage(text);
   // What the engine itself would type: text that starts with a printable character.
-  if (bytes.empty() || !QChar::isPrint(AnsiToCodePoint(static_cast<unsigned char>(bytes.front()))))
+  if (text.isEmpty() || !QChar::isPrint(text.toUcs4().front()))
     return false;
+  const std::string bytes = DocumentBytes(text);
   ProcessCommand({bytes.size() == 1 ? TSynEditorCommand::Char : TSynEditorCommand::String, bytes});
   return true;
 }
@@ -1043,9 +1134,19 @@ void TSynEdit::TypeBytes(std::string_view bytes) {
   if (bytes.find_first_not_of(' ') == std::string_view::npos &&
       FTrailingBlanks.MoveOverTypedBlanks(static_cast<long>(bytes.size())))
     return;
-  for (const char byte : bytes) {
-    const std::string utf8 = AnsiToUtf8(std::string_view(&byte, 1));
-    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8(utf8.data(), utf8.size()));
+  for (size_t pos = 0; pos < bytes.size();) {
+    const size_t length = IsUtf8(FLines.FEncoding) ? Utf8CharacterAt(bytes, pos).Length : 1;
+    const std::string utf8 = EngineBytes(bytes.substr(pos, length));
+    const QString character = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    pos += length;
+    // The engine types a key's text of one UTF-16 unit; a character beyond takes the way of an input method.
+    if (character.size() > 1) {
+      QInputMethodEvent committed;
+      committed.setCommitString(character);
+      FView->EngineInputMethod(&committed);
+      continue;
+    }
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, character);
     FView->EngineKeyPress(&typed);
   }
 }
@@ -1097,7 +1198,7 @@ QByteArray TSynEdit::FromMimeData(const QMimeData* source, bool& rectangular) co
     PastedTextFault();
   const QByteArray utf8 = FView->EngineFromMimeData(source, rectangular);
   const std::string_view view(utf8.constData(), static_cast<size_t>(utf8.size()));
-  if (IsAsciiText(view))
+  if (IsUtf8(FLines.FEncoding) || IsAsciiText(view))
     return utf8;
   const std::string inPage = AnsiToUtf8(Utf8ToAnsi(view));
   return QByteArray(inPage.data(), static_cast<qsizetype>(inPage.size()));

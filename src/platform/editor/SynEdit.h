@@ -1,6 +1,7 @@
-// The text editor: single-byte text in the ANSI code page shown as its characters, the document's line list,
-// change and file-drop events. Everything it offers speaks the document's bytes: offsets count bytes from the
-// start of the text, lines count from 0. The editing engine behind it is its own business.
+// The text editor: a document's text in its encoding (UTF-8, or the Windows-1252 code page, each byte a
+// character) shown as its characters, the document's line list, change and file-drop events. Everything it
+// offers speaks the document's bytes: offsets count bytes from the start of the text, lines count from 0. The
+// editing engine behind it is its own business.
 #pragma once
 
 #include "platform/core/Graphics.h"
@@ -41,20 +42,32 @@ public:
   TLineBreak LineBreak() const { return FLineBreak; }
   // The style lines typed from now on are separated by, and the text is saved with.
   void SetLineBreak(TLineBreak lineBreak);
+  // The text was loaded from a file whose breaks were of more than one kind, and neither saved nor given a
+  // style since.
+  bool MixedLineBreaks() const { return FMixedLineBreaks; }
+  // What the document's bytes are: the encoding its file was read in, or that it was cleared to.
+  TTextEncoding Encoding() const { return FEncoding; }
 
-  // Replaces the lines and the style with the file's; empties undo and redo, puts the caret at the start and
-  // sends no change event. On failure, or when `progress` reports that the user cancelled (the result is then
-  // false), the lines stay as they were.
-  bool LoadFromFile(const std::string& path, TProgress* progress = nullptr);
-  // Writes the lines joined by the style; the lines stay as they are and no change event is sent. False when
+  // Replaces the lines, the style and the encoding with the file's; empties undo and redo, puts the caret at
+  // the start and sends no change event. The file is read in `encoding` when given (UTF-8 with or without
+  // byte-order mark alike: the file's start decides), in the encoding its bytes show otherwise. On failure,
+  // or when `progress` reports that the user cancelled (the result is then false), the lines stay as they
+  // were.
+  bool LoadFromFile(const std::string& path, TProgress* progress = nullptr,
+                    std::optional<TTextEncoding> encoding = std::nullopt);
+  // Writes the lines joined by the style, in `encoding` when given (what Windows-1252 lacks becomes "?"),
+  // in the document's own otherwise; the lines stay as they are and no change event is sent. False when
   // `progress` reports that the user cancelled: the file is then as it was.
-  bool SaveToFile(const std::string& path, TProgress* progress = nullptr) const;
+  bool SaveToFile(const std::string& path, TProgress* progress = nullptr,
+                  std::optional<TTextEncoding> encoding = std::nullopt);
 
 private:
   friend class TSynEdit;
 
   TSynEdit& FEditor;
   TLineBreak FLineBreak = TLineBreak::CrLf;
+  bool FMixedLineBreaks = false;
+  TTextEncoding FEncoding = TTextEncoding::Utf8;
 };
 
 // For tests only: when set, called as pasted or dropped text is taken in; what it throws is as if taking the
@@ -80,10 +93,10 @@ public:
   TSynEditKeystrokes& Keystrokes() { return FKeystrokes; }
   const TSynEditLines& Lines() const { return FLines; }
 
-  // Removes all lines, marks and undo history, without a change event.
-  void ClearAll();
+  // Removes all lines, marks and undo history, without a change event; the document is now in `encoding`.
+  void ClearAll(TTextEncoding encoding);
 
-  // The code-page bytes of the whole text, or of `length` bytes from byte offset `start`; valid until the
+  // The document's bytes of the whole text, or of `length` bytes from byte offset `start`; valid until the
   // next change.
   std::string_view TextBytes() const;
   std::string_view TextRange(long start, long length) const;
@@ -109,6 +122,9 @@ public:
   void ExtendSelectionTo(long offset);
   // Columns the caret stands beyond the end of its line (see eoScrollPastEol).
   long CaretBeyondLineEnd() const;
+  // The caret's column from 0: the characters before it on its line, and the columns it stands beyond the
+  // end.
+  long CaretColumn() const;
 
   // The background of the text area; clWindow follows the desktop theme.
   TColor Color() const { return FColor; }
@@ -120,10 +136,10 @@ public:
   void SetHighlighter(TSynCustomHighlighter* highlighter) { FPainter.SetHighlighter(highlighter); }
   TSynCustomHighlighter* Highlighter() const { return FPainter.Highlighter(); }
 
-  // Puts code-page bytes in place of the selection, or at the caret, and leaves the caret after them.
+  // Puts the document's bytes in place of the selection, or at the caret, and leaves the caret after them.
   void ReplaceSelection(std::string_view bytes);
-  // Puts code-page bytes in place of the bytes from `start` up to `end`; returns the offset after them. The
-  // selection is left to the caller.
+  // Puts the document's bytes in place of the bytes from `start` up to `end`; returns the offset after them.
+  // The selection is left to the caller.
   long ReplaceRange(long start, long end, std::string_view bytes);
 
   // Every command given to the editor comes here: its keys, typed text, caret placement by the mouse,
@@ -134,7 +150,7 @@ public:
   void SetErrorHandler(std::function<void(const std::string&)> handler) {
     FErrorHandler = std::move(handler);
   }
-  // Types code-page bytes as their keys would, one character after the other.
+  // Types the document's bytes as their keys would, one character after the other.
   void TypeBytes(std::string_view bytes);
 
   void Undo() override;
@@ -267,7 +283,7 @@ signals:
   // Edits made while one key, mouse or drop event is handled, by one Undo or Redo, or inside one undo block
   // are reported once, when that is over.
   void OnChange();
-  // Each edit as it happens, in the document's code-page bytes: `removed` bytes at byte offset `start` were
+  // Each edit as it happens, in the document's bytes: `removed` bytes at byte offset `start` were
   // replaced by `inserted`. Sent for typing, commands, Replace All, Undo and Redo alike; never for a load or
   // a clear. Whoever listens must not change the text meanwhile.
   void OnTextEdited(long start, long removed, std::string_view inserted);
@@ -326,9 +342,9 @@ private:
   bool MayJoinUndoStep() const;
   // The files a drag carries that the editor reports rather than inserts.
   QStringList AcceptedFiles(const QMimeData* mimeData) const;
-  // Text entering the document is put into the code page as it comes in, so that the screen shows what will
-  // be saved: each character the code page lacks becomes "?".
-  static std::string InCodePage(const QString& text);
+  // Text entering the document is put into its encoding as it comes in, so that the screen shows what will be
+  // saved: in Windows-1252 each character the code page lacks becomes "?".
+  std::string DocumentBytes(const QString& text) const;
   // Typed text goes through the command hook as a Char or String command; false when it is no text to type.
   bool TypeText(const QString& text);
   // The anchor and the caret as engine positions.
@@ -339,9 +355,12 @@ private:
   };
   TPlacement Placement() const;
   void ReportMousePlacement(TPlacement before);
-  // The editing engine holds the text as UTF-8, where a character of the code page takes one to three bytes.
-  // These turn one of its positions into the byte offset of the same place in the code-page text, and back;
-  // a byte offset past the end is the end.
+  // The editing engine holds the text as UTF-8: a UTF-8 document's bytes as they are, a Windows-1252
+  // document's as the UTF-8 of their characters, where one takes one to three bytes. Whether its bytes are
+  // the document's.
+  bool EngineHoldsDocumentBytes() const { return FAllAscii || IsUtf8(FLines.FEncoding); }
+  // These turn one of the engine's positions into the byte offset of the same place in the document, and
+  // back; a byte offset past the end is the end.
   long BytePosition(long position) const;
   long EditorPosition(long bytePosition) const;
   // Lets the engine keep a character count per line, the first time a position in non-ASCII text is
@@ -349,8 +368,8 @@ private:
   void NeedCharacterIndex() const;
   // The whole text as the engine holds it, in UTF-8; valid until the next change.
   std::string_view EngineText() const;
-  // Code-page bytes as the engine holds them.
-  static std::string EngineBytes(std::string_view bytes);
+  // The document's bytes as the engine holds them.
+  std::string EngineBytes(std::string_view bytes) const;
   // The engine has made the edit announced last, if any: the painter is told.
   void FinishEdit();
   void ReportChange();
@@ -390,7 +409,8 @@ private:
   // True while the document holds no byte above 0x7F, so that its UTF-8 and its code-page bytes are the same.
   // Kept from the engine's notices of insertions, whatever made them; loading or clearing sets it anew.
   bool FAllAscii = true;
-  // The code-page bytes of a text that is not all ASCII, made when asked for and kept until the next change.
+  // The code-page bytes of a Windows-1252 text that is not all ASCII, made when asked for and kept until the
+  // next change.
   mutable std::string FBytes;
   mutable bool FBytesValid = false;
   mutable bool FCharacterIndex = false;

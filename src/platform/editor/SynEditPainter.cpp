@@ -300,11 +300,11 @@ long TSynEditPainter::SeenEnd(long lineStart, long lineEnd) const {
   return seenEnd > lineStart && seenEnd < lineEnd ? seenEnd : lineEnd;
 }
 
-// Appends the code-page bytes of the engine's text [start, start + length) to FLineText; false when they were
-// not all ASCII, and so not the engine's bytes.
+// Appends the document's bytes of the engine's text [start, start + length) to FLineText; false when they
+// are not the engine's bytes (8-bit text of a Windows-1252 document).
 bool TSynEditPainter::AppendLineText(long start, long length) {
   const std::string_view utf8 = FEngine.Range(start, start + length);
-  if (IsAsciiText(utf8)) {
+  if (IsUtf8(FEditor.Lines().Encoding()) || IsAsciiText(utf8)) {
     FLineText.append(utf8); // the scanner reads up to a terminating NUL
     return true;
   }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -28,28 +29,40 @@ int VariantOf(TFontStyles style) {
   return variant;
 }
 
-// Text is bytes, each shown as its Windows-1252 character; all of those lie in Qt's 16-bit range.
+// A Windows-1252 byte shown as its character; all of those lie in Qt's 16-bit range.
 QChar PrintedChar(unsigned char byte) {
   return QChar(static_cast<char16_t>(AnsiToCodePoint(byte)));
 }
 
-QString PrintedText(const std::string& line, int start, int end) {
+bool IsContinuation(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+QString PrintedText(const std::string& line, int start, int end, bool utf8) {
+  if (utf8)
+    return QString::fromUtf8(line.data() + start, end - start);
   QString text(end - start, Qt::Uninitialized);
   for (int index = start; index < end; ++index)
     text[index - start] = PrintedChar(static_cast<unsigned char>(line[static_cast<size_t>(index)]));
   return text;
 }
 
-std::string ExpandTabs(std::string line, int tabWidth) {
+// Tab stops are every `tabWidth` characters; a UTF-8 character counts once, whatever its bytes.
+std::string ExpandTabs(std::string line, int tabWidth, bool utf8) {
   if (line.find('\t') == std::string::npos)
     return line;
   std::string expanded;
   expanded.reserve(line.size() + static_cast<size_t>(tabWidth));
+  size_t column = 0;
   for (char character : line) {
-    if (character == '\t')
-      expanded.append(static_cast<size_t>(tabWidth) - expanded.size() % static_cast<size_t>(tabWidth), ' ');
-    else
-      expanded += character;
+    if (character == '\t') {
+      const size_t blanks = static_cast<size_t>(tabWidth) - column % static_cast<size_t>(tabWidth);
+      expanded.append(blanks, ' ');
+      column += blanks;
+      continue;
+    }
+    expanded += character;
+    column += utf8 && IsContinuation(character) ? 0 : 1;
   }
   return expanded;
 }
@@ -93,8 +106,11 @@ private:
   };
 
   const QFont& Font(int variant);
-  // The advance of each byte's character in `variant`.
+  // The advance of each byte's character in `variant`, for Windows-1252 text and for ASCII.
   const std::array<double, 256>& Advances(int variant);
+  // The advance of the character that starts at `column` of `text` in `variant`; none for the continuation
+  // bytes of a UTF-8 character, so that a row never ends inside one.
+  double Advance(int variant, const std::string& text, int column);
   void ScanLine(size_t line);
   int RowEnd(int start);
   void DrawRow(QPainter& canvas, int start, int end, double baseline);
@@ -106,6 +122,7 @@ private:
   double FAscent = 0;
   std::array<std::optional<QFont>, kStyleVariants + 1> FFonts;
   std::array<std::array<double, 256>, kStyleVariants + 1> FAdvances{};
+  std::array<std::unordered_map<char32_t, double>, kStyleVariants + 1> FUtf8Advances;
   std::optional<size_t> FScannedLine;
   std::vector<TRun> FRuns;
 };
@@ -152,6 +169,22 @@ const std::array<double, 256>& TSynEditPrint::TLayout::Advances(int variant) {
   return FAdvances[static_cast<size_t>(variant)];
 }
 
+double TSynEditPrint::TLayout::Advance(int variant, const std::string& text, int column) {
+  const auto byte = static_cast<unsigned char>(text[static_cast<size_t>(column)]);
+  if (!FOwner.FUtf8 || byte < 0x80)
+    return Advances(variant)[byte];
+  if (IsContinuation(static_cast<char>(byte)))
+    return 0;
+  const TUtf8Character character = Utf8CharacterAt(text, static_cast<size_t>(column));
+  const auto [known, added] = FUtf8Advances[static_cast<size_t>(variant)].try_emplace(character.CodePoint);
+  if (added) {
+    const QFontMetricsF metrics(Font(variant), &FDevice);
+    known->second = metrics.horizontalAdvance(
+        PrintedText(text, column, column + static_cast<int>(character.Length), true));
+  }
+  return known->second;
+}
+
 void TSynEditPrint::TLayout::ScanLine(size_t line) {
   if (FScannedLine == line)
     return;
@@ -191,11 +224,10 @@ int TSynEditPrint::TLayout::RowEnd(int start) {
   for (int column = start; column < length; ++column) {
     while (column >= run->End)
       ++run;
-    const auto byte = static_cast<unsigned char>(text[static_cast<size_t>(column)]);
-    width += Advances(run->Variant)[byte];
+    width += Advance(run->Variant, text, column);
     if (width > FTextArea.width() && column > start)
       return afterBlank > start ? afterBlank : column;
-    if (byte == ' ')
+    if (text[static_cast<size_t>(column)] == ' ')
       afterBlank = column + 1;
   }
   return length;
@@ -210,10 +242,9 @@ void TSynEditPrint::TLayout::DrawRow(QPainter& canvas, int start, int end, doubl
       continue;
     const int pieceEnd = std::min(run.End, end);
     canvas.setFont(Font(run.Variant));
-    canvas.drawText(QPointF(left, baseline), PrintedText(text, pieceStart, pieceEnd));
-    const std::array<double, 256>& advances = Advances(run.Variant);
+    canvas.drawText(QPointF(left, baseline), PrintedText(text, pieceStart, pieceEnd, FOwner.FUtf8));
     for (int column = pieceStart; column < pieceEnd; ++column)
-      left += advances[static_cast<unsigned char>(text[static_cast<size_t>(column)])];
+      left += Advance(run.Variant, text, column);
     pieceStart = pieceEnd;
     if (pieceStart >= end)
       break;
@@ -248,10 +279,11 @@ void TSynEditPrint::AssignEditor(const TSynEdit& editor) {
   FFont = editor.Font();
   FTabWidth = std::max(1, editor.TabWidth());
   const TSynEditLines& lines = editor.Lines();
+  FUtf8 = IsUtf8(lines.Encoding());
   std::vector<std::string> copy;
   copy.reserve(static_cast<size_t>(lines.Count()));
   for (int index = 0; index < lines.Count(); ++index)
-    copy.push_back(ExpandTabs(lines.Line(index), FTabWidth));
+    copy.push_back(ExpandTabs(lines.Line(index), FTabWidth, FUtf8));
   // A line break after the last line ends that line; it does not begin another one.
   if (copy.size() > 1 && copy.back().empty())
     copy.pop_back();

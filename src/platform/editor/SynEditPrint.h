@@ -44,6 +44,7 @@ public:
   void SetCopies(int copies) { FCopies = copies; }
   TSynEditPrintMargins& Margins() { return FMargins; }
 
+  // The editor's lines in its document's bytes, tabs expanded.
   const std::vector<std::string>& Lines() const { return FLines; }
   const QFont& Font() const { return FFont; }
   TSynCustomHighlighter* Highlighter() const { return FHighlighter; }
@@ -64,4 +65,6 @@ private:
   QFont FFont;
   int FTabWidth = 8;
   std::vector<std::string> FLines;
+  // The lines' bytes are UTF-8, not Windows-1252.
+  bool FUtf8 = false;
 };

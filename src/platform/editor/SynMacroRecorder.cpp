@@ -19,6 +19,14 @@ bool PlaysAsOneUndoStep(const std::vector<TSynCommand>& events) {
   });
 }
 
+// Typed text is kept in the bytes of the document it was recorded in, and played into a document of the other
+// encoding as the same characters.
+TSynCommand InEncoding(TSynCommand event, TTextEncoding recorded, TTextEncoding played) {
+  if (!event.Text.empty() && IsUtf8(recorded) != IsUtf8(played))
+    event.Text = Utf8ToDocumentBytes(DocumentBytesToUtf8(event.Text, recorded), played);
+  return event;
+}
+
 } // namespace
 
 TSynMacroRecorder::TSynMacroRecorder(TSynEdit& editor) : FEditor(&editor) {
@@ -53,6 +61,7 @@ void TSynMacroRecorder::RecordKey() {
   switch (FState) {
   case TSynMacroState::Stopped:
     FEvents.clear();
+    FRecordedIn = FEditor->Lines().Encoding();
     FState = TSynMacroState::Recording;
     break;
   case TSynMacroState::Recording:
@@ -92,6 +101,7 @@ void TSynMacroRecorder::Play() {
   std::optional<TSynEditTransaction> transaction;
   if (PlaysAsOneUndoStep(FEvents))
     transaction.emplace(*FEditor);
+  const TTextEncoding played = FEditor->Lines().Encoding();
   for (const TSynCommand& event : FEvents)
-    FEditor->ProcessCommand(event);
+    FEditor->ProcessCommand(InEncoding(event, FRecordedIn, played));
 }

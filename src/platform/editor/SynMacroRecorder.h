@@ -2,6 +2,7 @@
 // starts and stops recording; Ctrl+Shift+P plays the macro, or pauses and resumes a recording.
 #pragma once
 
+#include "platform/core/TextEncoding.h"
 #include "platform/editor/SynEditKeyCmds.h"
 
 #include <QObject>
@@ -25,8 +26,8 @@ public:
   TSynMacroRecorder& operator=(const TSynMacroRecorder&) = delete;
 
   TSynMacroState State() const { return FState; }
-  // The macro's events in the order they were recorded; typed text as code-page bytes, positions as byte
-  // offsets in the code-page text.
+  // The macro's events in the order they were recorded; typed text as the bytes of the document it was
+  // recorded in, positions as byte offsets in its text.
   const std::vector<TSynCommand>& Events() const { return FEvents; }
 
 private:
@@ -38,4 +39,5 @@ private:
   QPointer<TSynEdit> FEditor;
   TSynMacroState FState = TSynMacroState::Stopped;
   std::vector<TSynCommand> FEvents;
+  TTextEncoding FRecordedIn = TTextEncoding::Utf8;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -111,7 +112,48 @@ TEST_P(Utf8ToAnsiText, ConvertsAmongAsciiRunsOfEveryLength) {
   }
 }
 
+TEST_P(Utf8ToAnsiText, ShortfallCountsTheCharactersReplaced) {
+  const auto replacements = [](std::string_view text) { return std::count(text.begin(), text.end(), '?'); };
+  const std::string text = "ab\ncd" + GetParam().utf8 + "\r\nend";
+  EXPECT_EQ(AnsiShortfall(text).Count,
+            static_cast<std::size_t>(replacements(GetParam().ansi) - replacements(GetParam().utf8)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8ToAnsiText, testing::ValuesIn(kUtf8Cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TShortfallCase {
+  const char* name;
+  std::string utf8;
+  std::size_t count;
+  std::size_t firstLine;
+};
+
+void PrintTo(const TShortfallCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const TShortfallCase kShortfallCases[] = {
+    {"None", "[a]\r\nk=caf\xC3\xA9 \xE2\x82\xAC\r\n", 0, 0},
+    {"Empty", "", 0, 0},
+    {"FirstLine", "\xCE\xA9", 1, 0},
+    {"AfterLf", "a\nb\n\xCE\xA9\xCE\xA9", 2, 2},
+    {"AfterCrLf", "a\r\n\r\nx\xF0\x9F\x98\x80", 1, 2},
+    {"AfterCr", "a\r\r\xE2\x86\x92 \xCE\xA9\n\xCE\xA9", 3, 2},
+    {"MixedBreaks", "a\r\nb\nc\rd\n\n\xE2\x86\x92", 1, 5},
+    {"StrayByte", "ok\n\xE9t\xC3\xA9", 1, 1},
+    {"PastALongAsciiRun", std::string(20, 'a') + "\n" + std::string(17, 'b') + "\xCE\xA9", 1, 1},
+};
+
+class AnsiShortfallText : public testing::TestWithParam<TShortfallCase> {};
+
+TEST_P(AnsiShortfallText, CountsAndFindsTheFirstLine) {
+  const TAnsiShortfall shortfall = AnsiShortfall(GetParam().utf8);
+  EXPECT_EQ(shortfall.Count, GetParam().count);
+  EXPECT_EQ(shortfall.FirstLine, GetParam().firstLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AnsiShortfallText, testing::ValuesIn(kShortfallCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AnsiCodePage, AsciiScanFindsAHighBitAnywhere) {

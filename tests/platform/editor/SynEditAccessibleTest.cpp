@@ -39,6 +39,7 @@ class SynEditAccessiblePiece : public testing::TestWithParam<TPieceCase> {};
 TEST_P(SynEditAccessiblePiece, ComesFromTheLineAroundTheOffset) {
   const TPieceCase& c = GetParam();
   TSynEdit editor;
+  editor.ClearAll(TTextEncoding::Windows1252);
   editor.ReplaceSelection(kText);
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(editor.FocusWidget());
   ASSERT_NE(accessible, nullptr);
@@ -59,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Pieces, SynEditAccessiblePiece, testing::ValuesIn(kPiec
 
 TEST(SynEditAccessible, OffsetsAreTheDocumentsBytes) {
   TSynEdit editor;
+  editor.ClearAll(TTextEncoding::Windows1252);
   editor.ReplaceSelection(kText);
   QAccessibleTextInterface* text =
       QAccessible::queryAccessibleInterface(editor.FocusWidget())->textInterface();

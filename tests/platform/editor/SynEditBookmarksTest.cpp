@@ -110,7 +110,7 @@ TEST_F(SynEditBookmarks, FollowTheirLinesAndGoAwayWithTheText) {
   CaretTo(0);
   Press(FUsGo3);
   EXPECT_EQ(Caret(), 20);
-  FEditor.ClearAll();
+  FEditor.ClearAll(TTextEncoding::Windows1252);
   EXPECT_EQ(FBookmarks.Line(3), std::nullopt);
 }
 

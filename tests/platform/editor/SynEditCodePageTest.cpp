@@ -1,5 +1,5 @@
-// The editor shows each code-page byte as its character and gives the same bytes back: load and save, typing,
-// pasting, dropping and copying, and byte offsets beside the engine's positions.
+// A Windows-1252 document shows each code-page byte as its character and gives the same bytes back: load and
+// save, typing, pasting, dropping and copying, and byte offsets beside the engine's positions.
 #include "FileContent.h"
 #include "QtTestSupport.h"
 #include "platform/core/AnsiCodePage.h"
@@ -24,9 +24,10 @@ protected:
   void TearDown() override { fs::remove(FFile); }
 
   void WriteFile(std::string_view bytes) { std::ofstream(FFile, std::ios::binary) << bytes; }
+  // Read as Windows-1252 whatever the bytes are, as a file whose bytes are no UTF-8 is.
   void Load(std::string_view bytes) {
     WriteFile(bytes);
-    FEditor.Lines().LoadFromFile(FFile.string());
+    FEditor.Lines().LoadFromFile(FFile.string(), nullptr, TTextEncoding::Windows1252);
   }
   // The text a user sees on screen.
   QString Shown() const { return FEditor.ShownTextForTest(); }
@@ -82,13 +83,7 @@ TEST_F(SynEditCodePage, PastedAndDroppedTextEntersAsCodePageBytes) {
   EXPECT_EQ(FEditor.TextBytes(), "x?\x80?y[a]\r\n");
   EXPECT_EQ(FEditor.Caret(), 5);
 
-  QMimeData data;
-  data.setText(QString::fromUtf8("é→"));
-  const QPointF point(2, 2);
-  QDragEnterEvent enter(point.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(FEditor.Viewport(), &enter);
-  QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(FEditor.Viewport(), &drop);
+  DropText(FEditor.Viewport(), QString::fromUtf8("é→"));
   EXPECT_EQ(FEditor.TextBytes(), "\xE9?x?\x80?y[a]\r\n");
 }
 
@@ -129,7 +124,7 @@ TEST_F(SynEditCodePage, AsciiFileStaysAsItIsUntil8BitTextArrives) {
   EXPECT_EQ(FEditor.SelectedTextForTest(), "k=\xE9v")
       << "byte 4 after the character that takes two in the engine";
   EXPECT_EQ(FEditor.Lines().Line(0), "k=\xE9v");
-  FEditor.ClearAll();
+  FEditor.ClearAll(TTextEncoding::Windows1252);
   EXPECT_EQ(FEditor.TextBytes(), "");
 }
 

@@ -314,7 +314,7 @@ TEST(SynEditScrollWidth, ViewFollowsTheCaretAlongAnyLineAndComesToRest) {
     return x >= editor.GutterWidth() && x < editor.Viewport()->width();
   };
   for (const size_t length : {size_t(2), size_t(1500), size_t(5000), size_t(3) << 20}) {
-    editor.ClearAll();
+    editor.ClearAll(TTextEncoding::Windows1252);
     editor.ReplaceSelection(std::string(length, 'x'));
     for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_End}) {
       QTest::keyClick(&editor, key);
@@ -330,7 +330,7 @@ TEST(SynEditScrollWidth, ViewFollowsTheCaretAlongAnyLineAndComesToRest) {
   const QScrollBar* bar = editor.HorizontalScrollBarForTest();
   EXPECT_GT(bar->maximum() + bar->pageStep(), TSynEdit::kMaxScrollWidth * columnWidth)
       << "grown with the caret's furthest place";
-  editor.ClearAll();
+  editor.ClearAll(TTextEncoding::Windows1252);
   EXPECT_EQ(editor.ScrollWidthForTest(), TSynEdit::kMaxScrollWidth * columnWidth)
       << "a fresh text starts again";
 }

@@ -150,8 +150,28 @@ TEST_F(SynEditPrint, TabPutsTheNextCharacterInColumnNine) {
   EXPECT_NEAR(pages[0].Words[1].XMin - pages[0].Words[0].XMin, 8 * kCharWidth, kTolerance);
 }
 
-TEST_F(SynEditPrint, BytesPrintAsTheirWindows1252Characters) {
-  EXPECT_THAT(PdfWordTexts(Print("price=\x80 5\nname=Ren\xe9\n")), ElementsAre("price=€", "5", "name=René"));
+TEST_F(SynEditPrint, DocumentsPrintTheCharactersOfTheirEncoding) {
+  EXPECT_THAT(PdfWordTexts(Print("price=\x80 5\nname=Ren\xe9\n")), ElementsAre("price=€", "5", "name=René"))
+      << "Windows-1252";
+  EXPECT_THAT(PdfWordTexts(Print("price=\xE2\x82\xAC 5\nname=Gr\xC3\xB6\xC3\x9F"
+                                 "e\n")),
+              ElementsAre("price=€", "5", "name=Größe"))
+      << "UTF-8";
+}
+
+TEST_F(SynEditPrint, TabsAndWrappingCountUtf8Characters) {
+  const std::vector<TPdfPage> tabbed = PdfPages(Print("\xC3\xA9\tb"));
+  ASSERT_EQ(tabbed.size(), 1u);
+  ASSERT_EQ(tabbed[0].Words.size(), 2u);
+  EXPECT_NEAR(tabbed[0].Words[1].XMin - tabbed[0].Words[0].XMin, 8 * kCharWidth, kTolerance);
+  // A line of two-byte characters wider than the page wraps between characters, losing none.
+  std::string line;
+  for (int index = 0; index < 200; ++index)
+    line += "\xC3\xA9";
+  std::string printed;
+  for (const std::string& word : PdfWordTexts(Print(line)))
+    printed += word;
+  EXPECT_EQ(printed, line);
 }
 
 TEST_F(SynEditPrint, PrintsItsCopyNotTheEditorsTextOfLater) {

@@ -29,7 +29,7 @@ void SetMarkedText(TSynEdit& editor, std::string_view marked) {
     else
       text += c;
   }
-  editor.ClearAll();
+  editor.ClearAll(TTextEncoding::Windows1252);
   // The case's text is no edit of the user's: its lines keep their trailing blanks.
   const TSynEditorOptions options = editor.Options();
   editor.SetOptions(TSynEditorOptions(options).Exclude(eoTrimTrailingSpaces));

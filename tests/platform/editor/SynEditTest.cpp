@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 void SetText(TSynEdit& editor, std::string_view text) {
-  editor.ClearAll();
+  editor.ClearAll(TTextEncoding::Windows1252);
   editor.ReplaceSelection(text);
 }
 
@@ -57,7 +57,7 @@ TEST(SynEdit, ChangeEventFollowsUserEditsOnly) {
 
   editor.Lines().LoadFromFile(file.string());
   editor.Lines().SaveToFile(file.string());
-  editor.ClearAll();
+  editor.ClearAll(TTextEncoding::Windows1252);
   EXPECT_EQ(changes.count(), 0) << "load, save and clear all send nothing";
 
   editor.Lines().LoadFromFile(file.string());
@@ -127,7 +127,7 @@ TEST(SynEdit, TextEditsReplayToTheTextInCodePageBytes) {
     EXPECT_EQ(replayed, editor.TextBytes()) << name;
   }
   const int beforeClear = edits;
-  editor.ClearAll();
+  editor.ClearAll(TTextEncoding::Windows1252);
   EXPECT_EQ(edits, beforeClear) << "a clear is no edit";
   fs::remove(file);
 }

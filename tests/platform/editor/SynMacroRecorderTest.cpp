@@ -84,7 +84,7 @@ protected:
 
   // Text with the caret at byte `caret`, no selection, no bookmarks, insert mode, an empty undo history.
   void Start(const char* text, long caret = 0) {
-    FEditor->ClearAll();
+    FEditor->ClearAll(TTextEncoding::Windows1252);
     FEditor->SetInsertMode(true);
     FEditor->SetSelectionMode(TSynSelectionMode::Normal);
     FEditor->ReplaceSelection(text);
