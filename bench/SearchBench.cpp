@@ -88,12 +88,19 @@ void FindNextBench(TSynEdit& editor) {
   TSynEditSearch engine;
   struct TRun {
     const char* Title;
+    TTextEncoding Encoding;
     std::string_view Pattern;
     TEditorSearchOptions Options;
   };
+  // An ASCII file is a UTF-8 document; the pattern's "k" has a form of another length there, the Kelvin sign.
   for (const TRun& run :
-       {TRun{"ignoring case", "ZQXJVWK", {}}, TRun{"matching case", "zqxjvwk", {soMatchCase}},
-        TRun{"whole word, ignoring case", "zqxjvwk", {soWholeWord}}}) {
+       {TRun{"ignoring case", TTextEncoding::Windows1252, "ZQXJVWK", {}},
+        TRun{"matching case", TTextEncoding::Windows1252, "zqxjvwk", {soMatchCase}},
+        TRun{"whole word, ignoring case", TTextEncoding::Windows1252, "zqxjvwk", {soWholeWord}},
+        TRun{"UTF-8, ignoring case", TTextEncoding::Utf8, "ZQXJVWK", {}},
+        TRun{"UTF-8, matching case", TTextEncoding::Utf8, "zqxjvwk", {soMatchCase}},
+        TRun{"UTF-8, whole word", TTextEncoding::Utf8, "zqxjvwk", {soWholeWord}}}) {
+    engine.SetEncoding(run.Encoding);
     std::vector<TTime> searches;
     std::vector<TTime> memmems;
     for (int round = 0; round < Rounds; ++round) {
