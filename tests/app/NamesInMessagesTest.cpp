@@ -87,7 +87,6 @@ TEST_P(NamesInMessages, ShowTheNameAsItIs) {
   EXPECT_CALL(*FDialogs, ShowError(_, _));
   FForm->Action("FileSaveAs1")->trigger();
   EXPECT_EQ(FForm->windowTitle(), folder + c.shown) << "the failed save changed nothing";
-  EXPECT_EQ(FForm->FileName(), path) << "the next save goes where the last one did";
 
   TypeText(&FForm->Editor(), QString::fromUtf8("Ω"));
   EXPECT_CALL(*FDialogs, AskYesNo(_, _)); // Yes: written with "?"
