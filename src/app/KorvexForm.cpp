@@ -30,7 +30,7 @@ namespace {
 constexpr QPoint kDesignPosition(294, 205);
 // The document's state, its modified flag's panel, then the caret's place, the encoding, the line break and
 // the typing mode.
-constexpr int kStatusPanelWidths[TKorvexForm::kStatusPanelCount] = {120, 50, 120, 90, 60, 40};
+constexpr int kStatusPanelWidths[TKorvexForm::kStatusPanelCount] = {120, 50, 120, 100, 60, 40};
 constexpr int kToolButtonWidth = 32;
 
 QString ShortHint(const char* hint) {
