@@ -31,8 +31,7 @@ std::optional<TTextEncoding> EncodingNamed(std::string_view name) {
 // The 1-based column of `offset` in `line`: each character counts one, as does each byte of Windows-1252.
 class TColumns {
 public:
-  TColumns(std::string_view line, TTextEncoding encoding)
-      : FLine(line), FUtf8(encoding != TTextEncoding::Windows1252) {}
+  TColumns(std::string_view line, TTextEncoding encoding) : FLine(line), FUtf8(IsUtf8(encoding)) {}
 
   // Offsets come in increasing order, so each character is counted once.
   std::size_t At(std::size_t offset) {
@@ -84,7 +83,7 @@ int main(int argc, char** argv) {
   if (!encoding)
     encoding = DetectEncoding(bytes);
   std::string_view document = bytes;
-  if (*encoding != TTextEncoding::Windows1252 && document.starts_with(kUtf8Bom))
+  if (IsUtf8(*encoding) && document.starts_with(kUtf8Bom))
     document.remove_prefix(kUtf8Bom.size());
   search.SetEncoding(*encoding);
   // A text the file's encoding cannot hold occurs nowhere in it.

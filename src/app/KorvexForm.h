@@ -156,6 +156,9 @@ private:
   void SearchFindPreviousExecute();
   // The Find dialog's last request again, towards the end or the start of the text; without one, the dialog.
   void RepeatFind(bool backwards);
+  // One request of the dialogs on the editor: the user's texts (UTF-8) turned into the document's encoding.
+  int SearchEditor(std::string_view find, std::string_view replace, TEditorSearchOptions options,
+                   TProgress* progress = nullptr);
   void SearchGotoLineExecute();
 
   // The structure of the file: the Sections panel beside the editor, the problems marked in the text, the

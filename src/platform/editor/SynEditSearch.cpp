@@ -4,7 +4,6 @@
 #include "platform/editor/SynEditSearch.h"
 
 #include "platform/core/AnsiCharTables.h"
-#include "platform/core/AnsiCodePage.h"
 #include "platform/core/UnicodeText.h"
 
 #include <algorithm>
@@ -131,7 +130,7 @@ TSynEditSearch::TSynEditSearch(const TByteMap& lowerCase, const TByteSet& wordCh
 }
 
 void TSynEditSearch::SetEncoding(TTextEncoding encoding) {
-  FUtf8 = encoding != TTextEncoding::Windows1252;
+  FUtf8 = IsUtf8(encoding);
   Prepare();
 }
 
@@ -384,17 +383,9 @@ const std::vector<std::size_t>& TSynEditSearch::FindAll(std::string_view line) {
 }
 
 std::optional<std::string> EncodeSearchText(std::string_view text, TTextEncoding encoding) {
-  if (encoding != TTextEncoding::Windows1252)
-    return std::string(text);
-  std::string bytes;
-  bytes.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) {
-    const TUtf8Character character = Utf8CharacterAt(text, pos);
-    const std::optional<unsigned char> byte = CodePointToAnsi(character.CodePoint);
-    if (!byte)
-      return std::nullopt;
-    bytes += static_cast<char>(*byte);
-    pos += character.Length;
-  }
+  std::string bytes = Utf8ToDocumentBytes(text, encoding);
+  // What the encoding lacks, and no other character, does not come back as it was.
+  if (!IsUtf8(encoding) && DocumentBytesToUtf8(bytes, encoding) != text)
+    return std::nullopt;
   return bytes;
 }

@@ -199,6 +199,7 @@ int FindAndReplace(TSynEdit& editor, TSynEditSearch& engine, std::string_view se
                    std::string_view replace, TEditorSearchOptions options, TProgress* progress) {
   if (search.empty())
     return 0;
+  engine.SetEncoding(editor.Lines().Encoding());
   engine.SetPattern(search);
   engine.SetSensitive(options.Contains(soMatchCase));
   engine.SetWhole(options.Contains(soWholeWord));
