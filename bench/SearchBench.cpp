@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <time.h>
@@ -65,8 +66,8 @@ std::size_t MemmemCount(std::string_view text, std::string_view pattern) {
   return count;
 }
 
-void SetText(TSynEdit& editor, const std::string& text) {
-  editor.ClearAll(TTextEncoding::Utf8);
+void SetText(TSynEdit& editor, const std::string& text, TTextEncoding encoding = TTextEncoding::Utf8) {
+  editor.ClearAll(encoding);
   // Set down as it is: the blanks a typed edit would trim stay.
   const TSynEditorOptions options = editor.Options();
   editor.SetOptions(TSynEditorOptions(options).Exclude(eoTrimTrailingSpaces));
@@ -80,20 +81,27 @@ void SetText(TSynEdit& editor, const std::string& text) {
 void FindNextBench(TSynEdit& editor) {
   std::string text = MakeIniText(100 * MiB, '\n');
   text += "LastKey=zqxjvwk\n";
-  SetText(editor, text);
-  const std::string_view bytes = editor.TextBytes();
   std::printf("Find Next from the top to the one hit at the end of %.0f MB (%ld lines)\n",
-              double(bytes.size()) / MiB, static_cast<long>(editor.Lines().Count()));
+              double(text.size()) / MiB, static_cast<long>(std::count(text.begin(), text.end(), '\n')));
   std::printf("  %-28s %18s %18s %8s\n", "", "search ms cpu/wall", "memmem ms cpu/wall", "cpu ratio");
   TSynEditSearch engine;
   struct TRun {
     const char* Title;
+    TTextEncoding Encoding;
     std::string_view Pattern;
     TEditorSearchOptions Options;
   };
+  // An ASCII file is a UTF-8 document; the pattern's "k" has a form of another length there, the Kelvin sign.
+  std::optional<TTextEncoding> loaded;
   for (const TRun& run :
-       {TRun{"ignoring case", "ZQXJVWK", {}}, TRun{"matching case", "zqxjvwk", {soMatchCase}},
-        TRun{"whole word, ignoring case", "zqxjvwk", {soWholeWord}}}) {
+       {TRun{"ignoring case", TTextEncoding::Windows1252, "ZQXJVWK", {}},
+        TRun{"matching case", TTextEncoding::Windows1252, "zqxjvwk", {soMatchCase}},
+        TRun{"whole word, ignoring case", TTextEncoding::Windows1252, "zqxjvwk", {soWholeWord}},
+        TRun{"UTF-8, ignoring case", TTextEncoding::Utf8, "ZQXJVWK", {}},
+        TRun{"UTF-8, matching case", TTextEncoding::Utf8, "zqxjvwk", {soMatchCase}},
+        TRun{"UTF-8, whole word", TTextEncoding::Utf8, "zqxjvwk", {soWholeWord}}}) {
+    if (loaded != run.Encoding)
+      SetText(editor, text, *(loaded = run.Encoding));
     std::vector<TTime> searches;
     std::vector<TTime> memmems;
     for (int round = 0; round < Rounds; ++round) {

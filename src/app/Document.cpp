@@ -1,6 +1,8 @@
 #include "app/Document.h"
 
+#include "platform/core/AnsiCodePage.h"
 #include "platform/core/FileStream.h"
+#include "platform/core/LocaleEncoding.h"
 #include "platform/editor/SynEdit.h"
 #include "platform/forms/ErrorGuard.h"
 #include "platform/forms/FileNameText.h"
@@ -22,6 +24,15 @@ std::string FolderPart(const std::string& path) {
 
 std::string FileNamePart(const std::string& path) {
   return path.substr(path.rfind('/') + 1);
+}
+
+// "Windows-1252 lacks 3 characters of app.ini, the first on line 12. Save them as "?"?"
+std::string ShortfallQuestion(const TAnsiShortfall& shortfall, const std::string& name) {
+  const std::string line = std::to_string(shortfall.FirstLine + 1);
+  const std::string lacks = "Windows-1252 lacks " + std::to_string(shortfall.Count);
+  if (shortfall.Count == 1)
+    return lacks + " character of " + name + ", on line " + line + ". Save it as \"?\"?";
+  return lacks + " characters of " + name + ", the first on line " + line + ". Save them as \"?\"?";
 }
 
 std::string DateTimeText(std::time_t time) {
@@ -68,6 +79,8 @@ TFileDialogSetup TDocument::DialogSetup() const {
 
 void TDocument::Start(const std::string& path) {
   const TDocumentBusy busy(*this);
+  // Without a file to read, the document is a new one.
+  FEditor.ClearAll(NewDocumentEncoding());
   FJournal.Restart({path, std::nullopt, std::nullopt, FEditor.Lines().Encoding()});
   LoadAs(path);
   OfferRecovery(path);
@@ -86,7 +99,7 @@ void TDocument::New() {
   const TDocumentBusy busy(*this);
   if (!QuerySaveChanges())
     return;
-  FEditor.ClearAll(TTextEncoding::Utf8);
+  FEditor.ClearAll(NewDocumentEncoding());
   FEditor.Lines().SetLineBreak(TLineBreak::CrLf);
   FFileName.clear();
   Settled(std::nullopt);
@@ -99,7 +112,7 @@ bool TDocument::Save() {
   return MayOverwrite() && Write();
 }
 
-bool TDocument::SaveAs() {
+bool TDocument::SaveAs(std::optional<TTextEncoding> encoding) {
   const TDocumentBusy busy(*this);
   TFileDialogSetup setup = DialogSetup();
   for (;;) {
@@ -107,13 +120,33 @@ bool TDocument::SaveAs() {
     if (!chosen)
       return false;
     if (*chosen == FFileName)
-      return MayOverwrite() && Write();
+      return MayOverwrite() && Write(encoding);
     if (!IsExistingFile(*chosen) ||
         FDialogs.AskYesNo(&FWindow, ShownName(*chosen) + " already exists. Replace it?"))
-      return WriteAs(*chosen);
+      return WriteAs(*chosen, encoding);
     // No: the dialog again, at the name that was refused.
     setup = {*chosen, FolderPart(*chosen), kFileFilter};
   }
+}
+
+void TDocument::ReopenAs(TTextEncoding encoding) {
+  const TDocumentBusy busy(*this);
+  if (FFileName.empty() || !QuerySaveChanges())
+    return;
+  Reload(encoding);
+}
+
+bool TDocument::SaveIn(TTextEncoding encoding) {
+  const TDocumentBusy busy(*this);
+  if (!MayConvertTo(encoding))
+    return false;
+  if (!(FFileName.empty() ? SaveAs(encoding) : MayOverwrite() && Write(encoding)))
+    return false;
+  // Read back, the text is what the file now holds; should that be cancelled, the text shown is no longer
+  // the file's, and closing must ask.
+  if (!Reload(encoding))
+    SetModified(true);
+  return true;
 }
 
 bool TDocument::QuerySaveChanges() {
@@ -137,7 +170,7 @@ void TDocument::EditorChanged() {
 }
 
 void TDocument::SetLineBreak(TLineBreak lineBreak) {
-  const bool changed = lineBreak != FEditor.Lines().LineBreak();
+  const bool changed = lineBreak != FEditor.Lines().LineBreak() || FEditor.Lines().MixedLineBreaks();
   FEditor.Lines().SetLineBreak(lineBreak);
   if (changed)
     SetModified(true);
@@ -171,15 +204,15 @@ bool TDocument::LoadAs(const std::string& path) {
   return false;
 }
 
-bool TDocument::WriteAs(const std::string& path) {
+bool TDocument::WriteAs(const std::string& path, std::optional<TTextEncoding> encoding) {
   const std::string previous = std::exchange(FFileName, path);
-  if (Write())
+  if (Write(encoding))
     return true;
   FFileName = previous;
   return false;
 }
 
-bool TDocument::Load() {
+bool TDocument::Load(std::optional<TTextEncoding> encoding) {
   if (!IsExistingFile(FFileName)) {
     // Nothing is read and the text stays; the name now stands for a file that is not there.
     FKnownPath = FFileName;
@@ -192,7 +225,7 @@ bool TDocument::Load() {
     return false;
   // Taken before reading: a change made while the file is read shows as a change afterwards.
   const std::optional<TFileIdentity> identity = FileIdentityOf(FFileName);
-  if (!FEditor.Lines().LoadFromFile(FFileName, StartProgress("Loading %1...", FFileName).get()))
+  if (!FEditor.Lines().LoadFromFile(FFileName, StartProgress("Loading %1...", FFileName).get(), encoding))
     return false;
   Settled(identity);
   return true;
@@ -218,11 +251,19 @@ bool TDocument::OfferInterruptedSave() {
   return true;
 }
 
-bool TDocument::Write() {
-  if (!FEditor.Lines().SaveToFile(FFileName, StartProgress("Saving %1...", FFileName).get()))
+bool TDocument::Write(std::optional<TTextEncoding> encoding) {
+  if (!FEditor.Lines().SaveToFile(FFileName, StartProgress("Saving %1...", FFileName).get(), encoding))
     return false;
   Settled(FileIdentityOf(FFileName));
   return true;
+}
+
+bool TDocument::MayConvertTo(TTextEncoding encoding) {
+  if (IsUtf8(encoding) || !IsUtf8(FEditor.Lines().Encoding()))
+    return true;
+  const TAnsiShortfall shortfall = AnsiShortfall(FEditor.TextBytes());
+  return shortfall.Count == 0 ||
+         FDialogs.AskYesNo(&FWindow, ShortfallQuestion(shortfall, ShownName(FFileName)));
 }
 
 void TDocument::Settled(std::optional<TFileIdentity> identity) {
@@ -314,13 +355,14 @@ void TDocument::CheckOutsideChange() {
     Reload();
 }
 
-void TDocument::Reload() {
+bool TDocument::Reload(std::optional<TTextEncoding> encoding) {
   const int line = FEditor.CaretLine();
   const int topLine = FEditor.TopLine();
-  if (!Load())
-    return;
+  if (!Load(encoding))
+    return false;
   FEditor.SetCaret(FEditor.LineStart(std::min(line, std::max(FEditor.Lines().Count() - 1, 0))));
   FEditor.SetTopLine(topLine);
+  return true;
 }
 
 void TDocument::OfferRecovery(const std::string& path) {

@@ -41,7 +41,15 @@ public:
   void New();
   // Writes the text to its file, through Save As when it has no name. True when it was written.
   bool Save();
-  bool SaveAs();
+  // In `encoding` when given, in the document's own otherwise.
+  bool SaveAs(std::optional<TTextEncoding> encoding = std::nullopt);
+  // Reads the document's file again in `encoding`, after the question about unsaved changes; an unnamed
+  // document has no file to read.
+  void ReopenAs(TTextEncoding encoding);
+  // Writes the text converted to `encoding`, as Save writes it, and reads the file back in it, so that the
+  // text shows what was written. Where the code page lacks characters of the text, the user is asked first.
+  // True when it was written.
+  bool SaveIn(TTextEncoding encoding);
   // The question about unsaved changes: true when the text may go (it was saved, or the user said No).
   bool QuerySaveChanges();
   // The editor's text was changed by the user.
@@ -78,12 +86,16 @@ private:
   // Names the document `path` and loads or writes it; a load or save the user cancelled leaves the name as it
   // was. False when cancelled.
   bool LoadAs(const std::string& path);
-  bool WriteAs(const std::string& path);
-  bool Load();
+  bool WriteAs(const std::string& path, std::optional<TTextEncoding> encoding);
+  // In `encoding` when given, in the one the file's bytes show otherwise.
+  bool Load(std::optional<TTextEncoding> encoding = std::nullopt);
   // What a save of the document killed midway left behind is offered back: Yes puts it in place, No opens the
   // file as it is (the leftover stays until the next save), Cancel leaves the document as it was (false).
   bool OfferInterruptedSave();
-  bool Write();
+  bool Write(std::optional<TTextEncoding> encoding = std::nullopt);
+  // Before the text is written in `encoding`: false when the code page lacks characters of it and the user
+  // does not want them written as "?".
+  bool MayConvertTo(TTextEncoding encoding);
   // The text now matches the file at the document's path (or, with no file there, starts empty there).
   void Settled(std::optional<TFileIdentity> identity);
   // Before writing over the file at the document's path: false when it was changed by another program since
@@ -91,7 +103,7 @@ private:
   bool MayOverwrite();
   void Watch();
   void ScheduleCheck();
-  void Reload();
+  bool Reload(std::optional<TTextEncoding> encoding = std::nullopt);
   void OfferRecovery(const std::string& path);
   // Applies the journal's edits to the text just loaded; false when they do not fit it.
   bool Recover(const TJournal& journal);

@@ -28,9 +28,9 @@ namespace {
 
 // Where the window opens on a first start; uic keeps only the size of a top-level form.
 constexpr QPoint kDesignPosition(294, 205);
-// The document's state, its modified flag's panel, then the caret's place, the line break and the typing
-// mode.
-constexpr int kStatusPanelWidths[TKorvexForm::kStatusPanelCount] = {120, 50, 120, 60, 40};
+// The document's state, its modified flag's panel, then the caret's place, the encoding, the line break and
+// the typing mode.
+constexpr int kStatusPanelWidths[TKorvexForm::kStatusPanelCount] = {120, 50, 120, 100, 60, 40};
 constexpr int kToolButtonWidth = 32;
 
 QString ShortHint(const char* hint) {
@@ -239,12 +239,15 @@ void TKorvexForm::BuildStatusBar() {
     if (afterProcessing)
       ShowCaretPlace();
   });
-  connect(FDocument.get(), &TDocument::FormatChanged, this, &TKorvexForm::ShowLineBreak);
+  connect(FDocument.get(), &TDocument::FormatChanged, this, &TKorvexForm::ShowFormat);
+  FStatusPanels[kEncodingPanel]->setToolTip("Encoding");
   FStatusPanels[kLineBreakPanel]->setToolTip("Line break");
-  FStatusPanels[kLineBreakPanel]->setCursor(Qt::PointingHandCursor);
-  FStatusPanels[kLineBreakPanel]->installEventFilter(this);
+  for (const int panel : {kEncodingPanel, kLineBreakPanel}) {
+    FStatusPanels[panel]->setCursor(Qt::PointingHandCursor);
+    FStatusPanels[panel]->installEventFilter(this);
+  }
   ShowCaretPlace();
-  ShowLineBreak();
+  ShowFormat();
 }
 
 void TKorvexForm::ShowCaretPlace() {

@@ -53,12 +53,13 @@ public:
   QToolBar& ToolBar() const;
   const TImageList& ToolImages() const { return FToolImages; }
   const TImageList& SynImages() const { return FSynImages; }
-  // The status bar's panels: the document's state, its modified flag, the caret's place, the line break and
-  // the typing mode.
-  static constexpr int kStatusPanelCount = 5;
+  // The status bar's panels: the document's state, its modified flag, the caret's place, the encoding, the
+  // line break and the typing mode.
+  static constexpr int kStatusPanelCount = 6;
   static constexpr int kCaretPanel = 2;
-  static constexpr int kLineBreakPanel = 3;
-  static constexpr int kModePanel = 4;
+  static constexpr int kEncodingPanel = 3;
+  static constexpr int kLineBreakPanel = 4;
+  static constexpr int kModePanel = 5;
   QString StatusText(int panel) const;
   QWidget* StatusPanel(int panel) const;
   TDocument& Document() const { return *FDocument; }
@@ -80,7 +81,7 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
-  // A click on the line-break panel offers its choices.
+  // A click on the encoding or the line-break panel offers its choices.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -90,11 +91,11 @@ private:
   void BuildStatusBar();
   // "Ln 12, Col 7" (1-based, columns in characters) and "INS" or "OVR".
   void ShowCaretPlace();
-  // How the text is written to its file: the line break's panel, and the commands that change it, in the File
-  // menu and behind a click on the panel.
+  // How the text is written to its file: the encoding's and the line break's panels, and the commands that
+  // change them, in the File menu and behind a click on their panel.
   void BuildFormatCommands();
-  // "CR LF", "LF" or "CR": what the text is saved with.
-  void ShowLineBreak();
+  void ShowFormat();
+  void Encoding1Popup();
   void LineBreak1Popup();
   // Shows `menu` just above the status bar's `panel`.
   void PopUpAbovePanel(QMenu& menu, int panel);
@@ -155,6 +156,9 @@ private:
   void SearchFindPreviousExecute();
   // The Find dialog's last request again, towards the end or the start of the text; without one, the dialog.
   void RepeatFind(bool backwards);
+  // One request of the dialogs on the editor: the user's texts (UTF-8) turned into the document's encoding.
+  int SearchEditor(std::string_view find, std::string_view replace, TEditorSearchOptions options,
+                   TProgress* progress = nullptr);
   void SearchGotoLineExecute();
 
   // The structure of the file: the Sections panel beside the editor, the problems marked in the text, the

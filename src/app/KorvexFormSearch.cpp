@@ -3,6 +3,7 @@
 // Go to Line.
 #include "app/KorvexForm.h"
 
+#include "platform/core/TextEncoding.h"
 #include "platform/editor/SynEdit.h"
 #include "platform/editor/SynEditGotoLine.h"
 #include "platform/forms/ErrorGuard.h"
@@ -46,9 +47,22 @@ void TKorvexForm::SearchReplaceExecute() {
   ReplaceDialog1->Execute();
 }
 
+// A find text the document's encoding cannot hold occurs nowhere in it: nothing is found, rather than the "?"
+// it would become. The replacement enters as typed text does.
+int TKorvexForm::SearchEditor(std::string_view find, std::string_view replace, TEditorSearchOptions options,
+                              TProgress* progress) {
+  TSynEdit& editor = *FUi->SynEdit1;
+  const TTextEncoding encoding = editor.Lines().Encoding();
+  const std::optional<std::string> pattern = EncodeSearchText(find, encoding);
+  if (!pattern)
+    return 0;
+  return FindAndReplace(editor, SynEditSearch1, *pattern, Utf8ToDocumentBytes(replace, encoding), options,
+                        progress);
+}
+
 void TKorvexForm::FindDialog1Find() {
   FLastFind = TFindRequest{FindDialog1->FindText(), SearchOptionsFromDialog(*FindDialog1)};
-  FindAndReplace(*FUi->SynEdit1, SynEditSearch1, FLastFind->Text, {}, FLastFind->Options);
+  SearchEditor(FLastFind->Text, {}, FLastFind->Options);
 }
 
 void TKorvexForm::SearchFindNextExecute() {
@@ -66,7 +80,7 @@ void TKorvexForm::RepeatFind(bool backwards) {
   }
   TEditorSearchOptions options = FLastFind->Options;
   options.Set(soBackwards, backwards);
-  FindAndReplace(*FUi->SynEdit1, SynEditSearch1, FLastFind->Text, {}, options);
+  SearchEditor(FLastFind->Text, {}, options);
 }
 
 void TKorvexForm::SearchGotoLineExecute() {
@@ -78,8 +92,7 @@ void TKorvexForm::SearchGotoLineExecute() {
 }
 
 void TKorvexForm::ReplaceDialog1Find() {
-  FindAndReplace(*FUi->SynEdit1, SynEditSearch1, ReplaceDialog1->FindText(), {},
-                 SearchOptionsFromDialog(*ReplaceDialog1));
+  SearchEditor(ReplaceDialog1->FindText(), {}, SearchOptionsFromDialog(*ReplaceDialog1));
 }
 
 void TKorvexForm::ReplaceDialog1Replace() {
@@ -88,6 +101,5 @@ void TKorvexForm::ReplaceDialog1Replace() {
   const std::unique_ptr<TProgress> progress =
       options.Contains(soReplaceAll) ? FDialogs->StartProgress(this, QStringLiteral("Replacing..."))
                                      : nullptr;
-  FindAndReplace(*FUi->SynEdit1, SynEditSearch1, ReplaceDialog1->FindText(), ReplaceDialog1->ReplaceText(),
-                 options, progress.get());
+  SearchEditor(ReplaceDialog1->FindText(), ReplaceDialog1->ReplaceText(), options, progress.get());
 }

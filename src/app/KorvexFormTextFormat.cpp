@@ -1,5 +1,5 @@
-// How the document's text is written to its file: the status bar's panel for its line break, and the commands
-// that change it, in the File menu and behind a click on the panel.
+// How the document's text is written to its file: the status bar's panels for its encoding and its line
+// break, and the commands that change them, in the File menu and behind a click on their panel.
 #include "app/Document.h"
 #include "app/KorvexForm.h"
 #include "platform/editor/SynEdit.h"
@@ -12,6 +12,23 @@
 #include <QMouseEvent>
 
 namespace {
+
+struct TEncodingItem {
+  const char* Name;
+  TTextEncoding Encoding;
+};
+
+// Reading a file again as UTF-8 is the same with or without its byte-order mark: the file's start decides.
+constexpr TEncodingItem kReopenItems[] = {
+    {"ReopenUtf81", TTextEncoding::Utf8},
+    {"ReopenWindows12521", TTextEncoding::Windows1252},
+};
+
+constexpr TEncodingItem kSaveItems[] = {
+    {"SaveUtf81", TTextEncoding::Utf8},
+    {"SaveUtf8Bom1", TTextEncoding::Utf8Bom},
+    {"SaveWindows12521", TTextEncoding::Windows1252},
+};
 
 struct TLineBreakItem {
   const char* Name;
@@ -27,6 +44,18 @@ constexpr TLineBreakItem kLineBreakItems[] = {
 } // namespace
 
 void TKorvexForm::BuildFormatCommands() {
+  for (const TEncodingItem& item : kReopenItems) {
+    connect(MenuItem(item.Name), &QAction::triggered, this, [this, encoding = item.Encoding] {
+      RunGuarded(*FDialogs, this, [&] { FDocument->ReopenAs(encoding); });
+    });
+  }
+  for (const TEncodingItem& item : kSaveItems) {
+    connect(MenuItem(item.Name), &QAction::triggered, this, [this, encoding = item.Encoding] {
+      RunGuarded(*FDialogs, this, [&] { FDocument->SaveIn(encoding); });
+    });
+  }
+  connect(MenuItem("Encoding1")->menu(), &QMenu::aboutToShow, this, &TKorvexForm::Encoding1Popup);
+
   auto* lineBreaks = new QActionGroup(this);
   for (const TLineBreakItem& item : kLineBreakItems) {
     QAction* action = MenuItem(item.Name);
@@ -38,14 +67,30 @@ void TKorvexForm::BuildFormatCommands() {
   connect(MenuItem("LineBreak1")->menu(), &QMenu::aboutToShow, this, &TKorvexForm::LineBreak1Popup);
 }
 
-void TKorvexForm::ShowLineBreak() {
-  FStatusPanels[kLineBreakPanel]->setText(QString::fromLatin1(LineBreakName(Editor().Lines().LineBreak())));
+void TKorvexForm::ShowFormat() {
+  const TSynEditLines& lines = Editor().Lines();
+  FStatusPanels[kEncodingPanel]->setText(QString::fromLatin1(EncodingName(lines.Encoding())));
+  // A file of mixed breaks is saved with CR LF throughout; until then the panel says what the file has.
+  FStatusPanels[kLineBreakPanel]->setText(
+      lines.MixedLineBreaks() ? "Mixed" : QString::fromLatin1(LineBreakName(lines.LineBreak())));
+}
+
+// Only the choices that change something are offered; reading again needs a file to read.
+void TKorvexForm::Encoding1Popup() {
+  const TTextEncoding current = Editor().Lines().Encoding();
+  for (const TEncodingItem& item : kReopenItems) {
+    QAction* action = MenuItem(item.Name);
+    action->setVisible(IsUtf8(item.Encoding) != IsUtf8(current));
+    action->setEnabled(!FileName().empty());
+  }
+  for (const TEncodingItem& item : kSaveItems)
+    MenuItem(item.Name)->setVisible(item.Encoding != current);
 }
 
 void TKorvexForm::LineBreak1Popup() {
-  const TLineBreak current = Editor().Lines().LineBreak();
+  const TSynEditLines& lines = Editor().Lines();
   for (const TLineBreakItem& item : kLineBreakItems)
-    MenuItem(item.Name)->setChecked(item.LineBreak == current);
+    MenuItem(item.Name)->setChecked(!lines.MixedLineBreaks() && item.LineBreak == lines.LineBreak());
 }
 
 void TKorvexForm::PopUpAbovePanel(QMenu& menu, int panel) {
@@ -57,10 +102,14 @@ void TKorvexForm::PopUpAbovePanel(QMenu& menu, int panel) {
 
 bool TKorvexForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-      watched == FStatusPanels[kLineBreakPanel]) {
-    PopUpAbovePanel(*MenuItem("LineBreak1")->menu(), kLineBreakPanel);
-    return true;
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    for (const auto& [panel, menu] :
+         {std::pair{kEncodingPanel, "Encoding1"}, std::pair{kLineBreakPanel, "LineBreak1"}}) {
+      if (watched == FStatusPanels[panel]) {
+        PopUpAbovePanel(*MenuItem(menu)->menu(), panel);
+        return true;
+      }
+    }
   }
   return QMainWindow::eventFilter(watched, event);
 }

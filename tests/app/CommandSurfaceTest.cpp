@@ -113,7 +113,7 @@ TEST_F(CommandSurface, ActionsAndMenusReadLikeTheDesign) {
 
   // One row per menu: its caption, then its items as "caption<TAB>shortcut", "-" for a separator.
   const std::vector<std::vector<QString>> menus = {
-      {"&File", "&Open...\tCtrl+O", "&Reopen", "&Save\tCtrl+S", "Save &As..", "&Line Break", "-",
+      {"&File", "&Open...\tCtrl+O", "&Reopen", "&Save\tCtrl+S", "Save &As..", "&Encoding", "&Line Break", "-",
        "Print Set&up...", "Print Pre&view", "&Print\tCtrl+P", "-", "E&xit"},
       {"&Search", "&Find\tCtrl+F", "&Replace", "Find &Next\tF3", "Find Pre&vious\tShift+F3",
        "&Go to Line...\tCtrl+G"},

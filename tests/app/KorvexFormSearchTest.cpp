@@ -1,7 +1,9 @@
 // Search and replace in the main window, through its actions and the real modeless dialogs, offscreen; Find
 // Next and Find Previous repeating the Find dialog's last request, and Go to Line.
+#include "FileContent.h"
 #include "FormTest.h"
 #include "QtTestSupport.h"
+#include "platform/core/TextEncoding.h"
 #include "platform/editor/SynEdit.h"
 #include "platform/forms/FindDialog.h"
 
@@ -174,6 +176,65 @@ TEST_F(KorvexFormSearch, NothingFoundChangesNothing) {
   EXPECT_EQ(Selected(), "1-2");
   EXPECT_FALSE(FForm->Modified());
   EXPECT_TRUE(FForm->ReplaceDialog().isVisible());
+}
+
+// Search and replace in a document of either encoding, opened from its file: the dialogs' texts are the
+// user's characters, turned into the document's bytes.
+class KorvexFormSearchEncodings : public TFormTest {
+protected:
+  TSynEdit& Open(const std::string& text) {
+    MakeShownForm("search.ini", text);
+    return FForm->Editor();
+  }
+  std::string Selected() {
+    TSynEdit& editor = FForm->Editor();
+    return std::to_string(editor.SelectionStart()) + "-" + std::to_string(editor.SelectionEnd());
+  }
+};
+
+TEST_F(KorvexFormSearchEncodings, TypedTextFindsItsCharactersInAnyCaseInUtf8) {
+  const TSynEdit& editor = Open("[Größe]\nName=GRÖßE\n");
+  ASSERT_EQ(editor.Lines().Encoding(), TTextEncoding::Utf8);
+  Trigger("SearchFind");
+  QLineEdit* findText = FForm->FindDialog().findChild<QLineEdit*>("FindTextEdit");
+  TypeText(findText, QString::fromUtf8("größe"));
+  QTest::keyClick(findText, Qt::Key_Return);
+  EXPECT_EQ(Selected(), "1-8");
+  QTest::keyClick(findText, Qt::Key_Return);
+  EXPECT_EQ(Selected(), "15-22") << "Ö folds to ö; ß is its own";
+}
+
+TEST_F(KorvexFormSearchEncodings, ReplaceAllInUtf8SavesValidUtf8) {
+  Open("café=é\nÉté=1\n");
+  Trigger("SearchReplace");
+  TReplaceDialog& replace = FForm->ReplaceDialog();
+  replace.SetFindText("é");
+  replace.SetReplaceText("€");
+  QTest::mouseClick(replace.findChild<QPushButton*>("ReplaceAllButton"), Qt::LeftButton);
+  Trigger("FileSave1");
+  const std::string saved = FileContent(PathOf("search.ini"));
+  EXPECT_EQ(saved, "caf€=€\n€t€=1\n");
+  EXPECT_EQ(DetectEncoding(saved), TTextEncoding::Utf8);
+}
+
+TEST_F(KorvexFormSearchEncodings, Windows1252NeverFindsACharacterItLacks) {
+  const TSynEdit& editor = Open("caf\xe9=?\n");
+  ASSERT_EQ(editor.Lines().Encoding(), TTextEncoding::Windows1252);
+  Trigger("SearchReplace");
+  TReplaceDialog& replace = FForm->ReplaceDialog();
+  QPushButton* findNext = replace.findChild<QPushButton*>("FindNextButton");
+  replace.SetFindText("Ω");
+  QTest::mouseClick(findNext, Qt::LeftButton);
+  EXPECT_EQ(Selected(), "0-0") << "not the \"?\" it would be typed as";
+  replace.SetFindText("É");
+  QTest::mouseClick(findNext, Qt::LeftButton);
+  EXPECT_EQ(Selected(), "3-4");
+
+  FForm->Editor().SetCaret(0L);
+  replace.SetReplaceText("Ω€");
+  QTest::mouseClick(replace.findChild<QPushButton*>("ReplaceAllButton"), Qt::LeftButton);
+  Trigger("FileSave1");
+  EXPECT_EQ(FileContent(PathOf("search.ini")), "caf?\x80=?\n") << "the replacement enters as typed text does";
 }
 
 // F3, Shift+F3 and Ctrl+G as a user presses them: in the shown, active window, with the editor focused, where

@@ -81,7 +81,7 @@ TEST_F(KorvexForm, StartsWithTheCommandLineDocument) {
   EXPECT_FALSE(form.Modified());
 }
 
-TEST_F(KorvexForm, StatusBarShowsTheCaretsPlaceTheLineBreakAndTheTypingMode) {
+TEST_F(KorvexForm, StatusBarShowsTheCaretsPlaceTheEncodingTheLineBreakAndTheTypingMode) {
   TKorvexForm& form =
       MakeForm({QString::fromStdString(MakeFile("app.ini", "[a]\nk\xC3\xA9y=1\xE2\x82\xAC\n"))});
   TSynEdit& editor = form.Editor();
@@ -90,26 +90,27 @@ TEST_F(KorvexForm, StatusBarShowsTheCaretsPlaceTheLineBreakAndTheTypingMode) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   const auto panels = [&] {
     return std::vector<std::string>{form.StatusText(2).toStdString(), form.StatusText(3).toStdString(),
-                                    form.StatusText(4).toStdString()};
+                                    form.StatusText(4).toStdString(), form.StatusText(5).toStdString()};
   };
   using TPanels = std::vector<std::string>;
   const auto shows = [&](const TPanels& expected) {
     return QTest::qWaitFor([&] { return panels() == expected; });
   };
-  EXPECT_EQ(panels(), (TPanels{"Ln 1, Col 1", "LF", "INS"}));
+  EXPECT_EQ(panels(), (TPanels{"Ln 1, Col 1", "UTF-8", "LF", "INS"}));
   QTest::keyClick(&editor, Qt::Key_Down);
   QTest::keyClick(&editor, Qt::Key_End);
-  EXPECT_EQ(panels(), (TPanels{"Ln 2, Col 7", "LF", "INS"})) << "columns count characters, not bytes";
+  EXPECT_EQ(panels(), (TPanels{"Ln 2, Col 7", "UTF-8", "LF", "INS"}))
+      << "columns count characters, not bytes";
   QTest::keyClick(&editor, Qt::Key_Right);
-  EXPECT_EQ(panels(), (TPanels{"Ln 2, Col 8", "LF", "INS"})) << "a step beyond the line's end";
+  EXPECT_EQ(panels(), (TPanels{"Ln 2, Col 8", "UTF-8", "LF", "INS"})) << "a step beyond the line's end";
   QTest::keyClick(&editor, Qt::Key_Insert);
-  EXPECT_EQ(panels(), (TPanels{"Ln 2, Col 8", "LF", "OVR"}));
+  EXPECT_EQ(panels(), (TPanels{"Ln 2, Col 8", "UTF-8", "LF", "OVR"}));
   QTest::keyClick(&editor, Qt::Key_Insert);
   editor.SetCaret(2);
-  EXPECT_TRUE(shows({"Ln 1, Col 3", "LF", "INS"})) << "a move that is no key";
+  EXPECT_TRUE(shows({"Ln 1, Col 3", "UTF-8", "LF", "INS"})) << "a move that is no key";
   Trigger("FileNew1");
-  EXPECT_TRUE(shows({"Ln 1, Col 1", "CR LF", "INS"}));
-  EXPECT_EQ(panels(), (TPanels{"Ln 1, Col 1", "CR LF", "INS"}));
+  EXPECT_TRUE(shows({"Ln 1, Col 1", "UTF-8", "CR LF", "INS"}));
+  EXPECT_EQ(panels(), (TPanels{"Ln 1, Col 1", "UTF-8", "CR LF", "INS"}));
 }
 
 TEST_F(KorvexForm, MissingCommandLineDocumentIsCreatedByTheFirstSave) {

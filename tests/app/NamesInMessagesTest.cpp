@@ -82,16 +82,22 @@ TEST_P(NamesInMessages, ShowTheNameAsItIs) {
   FForm->Document().CheckOutsideChange();
   EXPECT_EQ(Note(), c.shown + " was deleted by another program");
 
+  TypeText(&FForm->Editor(), QString::fromUtf8("Ω"));
+  EXPECT_CALL(*FDialogs, AskYesNo(_, _)); // Yes: written with "?"
+  FForm->MenuItem("SaveWindows12521")->trigger();
+  EXPECT_EQ(FileContent(path), "?third\n");
+
   const std::string missingFolder = PathOf("gone/" + c.fileName);
   EXPECT_CALL(*FDialogs, SaveFileName(_, _)).WillOnce(Return(missingFolder));
   EXPECT_CALL(*FDialogs, ShowError(_, _));
   FForm->Action("FileSaveAs1")->trigger();
-  EXPECT_EQ(FForm->windowTitle(), folder + c.shown) << "the failed save changed nothing";
+  EXPECT_EQ(FForm->windowTitle(), folder + c.shown) << "the caption keeps the path last written";
 
   const std::vector<QString> expected = {
       c.shown + " not saved.\rSave now?",
       c.shown + " was changed by another program. Reload it and lose your changes?",
       c.shown + " was changed by another program. Overwrite it?",
+      "Windows-1252 lacks 1 character of " + c.shown + ", on line 1. Save it as \"?\"?",
       "Cannot create file \"" + folder + "gone/" + c.shown + "\". No such file or directory.",
   };
   EXPECT_EQ(FShown, expected);

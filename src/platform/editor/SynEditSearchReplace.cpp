@@ -58,38 +58,50 @@ std::size_t LineStartAt(std::string_view text, std::size_t at) {
   return at;
 }
 
-// The hit of the range nearest the caret in the direction of the search, as an offset of the text; -1 when
-// there is none. Forward, the engine searches the rest of the text from the caret's line in one pass rather
+// An occurrence found in the document: its offset and its length, which in a UTF-8 document may differ from
+// the pattern's where case is ignored.
+struct THit {
+  long Start = -1;
+  long Length = 0;
+  long End() const { return Start + Length; }
+};
+
+// The hit of the range nearest the caret in the direction of the search; none (Start -1) when there is
+// none. Forward, the engine searches the rest of the text from the caret's line in one pass rather
 // than line by line: a hit on a later line always lies past the caret's column.
-long FirstHitForward(const TTextPlace& place, const TSynEditSearch& engine, long caretLineStart,
+THit FirstHitForward(const TTextPlace& place, const TSynEditSearch& engine, long caretLineStart,
                      std::size_t caretColumn) {
   const std::string_view text = place.Bytes(caretLineStart, place.TextLength());
   std::size_t found = engine.FindNext(text, 0);
   while (found != std::string_view::npos && found < caretColumn)
-    found = engine.FindNext(text, found + engine.PatternLength());
-  return found == std::string_view::npos ? -1 : caretLineStart + static_cast<long>(found);
+    found = engine.FindNext(text, found + engine.OccurrenceLength(text, found));
+  if (found == std::string_view::npos)
+    return {};
+  return THit{caretLineStart + static_cast<long>(found),
+              static_cast<long>(engine.OccurrenceLength(text, found))};
 }
 
 // Backward, the lines from the caret's towards the start, each listed by the engine, last hit first.
-long FirstHitBackward(const TTextPlace& place, TSynEditSearch& engine, long caretLineStart,
+THit FirstHitBackward(const TTextPlace& place, TSynEditSearch& engine, long caretLineStart,
                       std::size_t caretColumn) {
-  const std::size_t length = engine.PatternLength();
   const std::string_view text = place.Bytes(0, place.TextLength());
   const auto caretStart = static_cast<std::size_t>(caretLineStart);
   for (std::size_t lineStart = caretStart;;) {
-    const std::size_t lineEnd = LineEndAt(text, lineStart);
-    const std::vector<std::size_t>& found = engine.FindAll(text.substr(lineStart, lineEnd - lineStart));
-    for (auto column = found.rbegin(); column != found.rend(); ++column)
+    const std::string_view line = text.substr(lineStart, LineEndAt(text, lineStart) - lineStart);
+    const std::vector<std::size_t>& found = engine.FindAll(line);
+    for (auto column = found.rbegin(); column != found.rend(); ++column) {
+      const std::size_t length = engine.OccurrenceLength(line, *column);
       if (lineStart != caretStart || *column + length <= caretColumn)
-        return static_cast<long>(lineStart + *column);
+        return THit{static_cast<long>(lineStart + *column), static_cast<long>(length)};
+    }
     if (lineStart == 0)
-      return -1;
+      return {};
     const bool crLf = lineStart >= 2 && text.compare(lineStart - 2, 2, "\r\n") == 0;
     lineStart = LineStartAt(text, lineStart - (crLf ? 2 : 1));
   }
 }
 
-long FirstHit(const TTextPlace& place, TSynEditSearch& engine, bool backwards) {
+THit FirstHit(const TTextPlace& place, TSynEditSearch& engine, bool backwards) {
   const long caret = place.Caret();
   const long caretLineStart = place.LineStart(place.LineOf(caret));
   const auto caretColumn = static_cast<std::size_t>(caret - caretLineStart);
@@ -104,17 +116,16 @@ constexpr long kProgressStretch = 1 << 20;
 // a time in text order.
 class TReplacedStretch {
 public:
-  TReplacedStretch(std::string_view text, std::size_t length, std::string_view replace)
-      : FText(text), FLength(length), FReplace(replace) {}
+  TReplacedStretch(std::string_view text, std::string_view replace) : FText(text), FReplace(replace) {}
 
-  void Add(std::size_t hit) {
+  void Add(std::size_t hit, std::size_t length) {
     if (FCount++ == 0) {
       FStart = FEnd = hit;
       // Exact when the replacement is as long as the hit; a longer one makes the text grow as it goes.
       FReplaced.reserve(FText.size() - hit);
     }
     FReplaced.append(FText, FEnd, hit - FEnd).append(FReplace);
-    FEnd = hit + FLength;
+    FEnd = hit + length;
   }
 
   int Count() const { return FCount; }
@@ -124,7 +135,6 @@ public:
 
 private:
   std::string_view FText;
-  std::size_t FLength;
   std::string_view FReplace;
   int FCount = 0;
   std::size_t FStart = 0;
@@ -145,16 +155,16 @@ int ReplaceAll(TSynEdit& editor, const TTextPlace& place, const TSynEditSearch& 
   const std::string_view text = place.Bytes(passStart, place.TextLength());
   const auto rangeStart = static_cast<std::size_t>((backwards ? 0 : caret) - passStart);
   const auto rangeEnd = static_cast<std::size_t>(backwards ? caret : place.TextLength()) - passStart;
-  const std::size_t length = engine.PatternLength();
-  TReplacedStretch stretch(text.substr(0, rangeEnd), length, replace);
+  TReplacedStretch stretch(text.substr(0, rangeEnd), replace);
   std::size_t nextReport = rangeStart + kProgressStretch;
-  for (std::size_t found = 0; (found = engine.FindNext(text, found)) != std::string_view::npos;
+  for (std::size_t found = 0, length = 0; (found = engine.FindNext(text, found)) != std::string_view::npos;
        found += length) {
+    length = engine.OccurrenceLength(text, found);
     if (found + length > rangeEnd)
       break;
     if (found < rangeStart)
       continue;
-    stretch.Add(found);
+    stretch.Add(found, length);
     if (found >= nextReport) {
       nextReport = found + kProgressStretch;
       if (!GoOn(progress, found - rangeStart, rangeEnd - rangeStart))
@@ -189,6 +199,7 @@ int FindAndReplace(TSynEdit& editor, TSynEditSearch& engine, std::string_view se
                    std::string_view replace, TEditorSearchOptions options, TProgress* progress) {
   if (search.empty())
     return 0;
+  engine.SetEncoding(editor.Lines().Encoding());
   engine.SetPattern(search);
   engine.SetSensitive(options.Contains(soMatchCase));
   engine.SetWhole(options.Contains(soWholeWord));
@@ -196,17 +207,16 @@ int FindAndReplace(TSynEdit& editor, TSynEditSearch& engine, std::string_view se
   const bool backwards = options.Contains(soBackwards);
   if (options.Contains(soReplaceAll))
     return ReplaceAll(editor, place, engine, replace, backwards, progress);
-  const long hit = FirstHit(place, engine, backwards);
-  if (hit < 0)
+  const THit hit = FirstHit(place, engine, backwards);
+  if (hit.Start < 0)
     return 0;
-  const long end = hit + static_cast<long>(engine.PatternLength());
-  place.Select(backwards ? end : hit, backwards ? hit : end);
+  place.Select(backwards ? hit.End() : hit.Start, backwards ? hit.Start : hit.End());
   editor.BringCaretIntoView();
   if (options.Contains(soReplace)) {
     {
       const TSynEditTransaction transaction(editor);
-      place.Replace(hit, end, replace);
-      place.PlaceCaret(hit + static_cast<long>(replace.size()));
+      place.Replace(hit.Start, hit.End(), replace);
+      place.PlaceCaret(hit.Start + static_cast<long>(replace.size()));
     }
     editor.BringCaretIntoView();
   }

@@ -20,7 +20,8 @@ enum TEditorSearchOption {
 };
 using TEditorSearchOptions = TEnumSet<TEditorSearchOption>;
 
-// Searches `editor` for `search` with `engine`, which takes the pattern and the two matching options. Returns
+// Searches `editor` for `search`, in the document's bytes, with `engine`, which takes the pattern, the
+// document's encoding and the two matching options; `replace` is in the document's bytes too. Returns
 // the number of occurrences selected or replaced: 0 or 1, or for Replace All the number replaced. Nothing
 // found leaves text, caret, selection and view as they were. A Replace, and a whole Replace All, is one undo
 // step and one change event. Replace All tells `progress` how far its search got; cancelled, it changes

@@ -2,18 +2,17 @@
 // handler reads is what the user sees at the moment of the press.
 #include "platform/forms/FindDialog.h"
 
-#include "platform/core/AnsiCodePage.h"
 #include "ui_FindDialog.h"
 #include "ui_ReplaceDialog.h"
 
 namespace {
 
-std::string CodePageText(const QLineEdit* edit) {
-  return Utf8ToAnsi(edit->text().toStdString());
+std::string Utf8Text(const QLineEdit* edit) {
+  return edit->text().toStdString();
 }
 
-void SetCodePageText(QLineEdit* edit, std::string_view text) {
-  edit->setText(QString::fromStdString(AnsiToUtf8(text)).left(edit->maxLength()));
+void SetUtf8Text(QLineEdit* edit, std::string_view text) {
+  edit->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).left(edit->maxLength()));
 }
 
 } // namespace
@@ -42,11 +41,11 @@ void TFindDialog::Attach(const TControls& controls) {
 }
 
 std::string TFindDialog::FindText() const {
-  return CodePageText(FControls.FindText);
+  return Utf8Text(FControls.FindText);
 }
 
 void TFindDialog::SetFindText(std::string_view text) {
-  SetCodePageText(FControls.FindText, text);
+  SetUtf8Text(FControls.FindText, text);
 }
 
 void TFindDialog::SetOptions(TFindOptions options) {
@@ -84,7 +83,8 @@ void TFindDialog::hideEvent(QHideEvent* event) {
 TReplaceDialog::TReplaceDialog(QWidget* parent)
     : TFindDialog(parent, nullptr), FReplaceUi(std::make_unique<Ui::ReplaceDialog>()) {
   FReplaceUi->setupUi(this);
-  Attach({FReplaceUi->FindTextEdit, FReplaceUi->MatchCaseCheck, FReplaceUi->WholeWordCheck, nullptr, nullptr});
+  Attach(
+      {FReplaceUi->FindTextEdit, FReplaceUi->MatchCaseCheck, FReplaceUi->WholeWordCheck, nullptr, nullptr});
   connect(FReplaceUi->FindNextButton, &QPushButton::clicked, this, [this] {
     TakeOptions(frFindNext);
     emit OnFind();
@@ -102,9 +102,9 @@ TReplaceDialog::TReplaceDialog(QWidget* parent)
 TReplaceDialog::~TReplaceDialog() = default;
 
 std::string TReplaceDialog::ReplaceText() const {
-  return CodePageText(FReplaceUi->ReplaceTextEdit);
+  return Utf8Text(FReplaceUi->ReplaceTextEdit);
 }
 
 void TReplaceDialog::SetReplaceText(std::string_view text) {
-  SetCodePageText(FReplaceUi->ReplaceTextEdit, text);
+  SetUtf8Text(FReplaceUi->ReplaceTextEdit, text);
 }

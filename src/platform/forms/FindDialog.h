@@ -1,5 +1,5 @@
 // The modeless Find and Replace dialogs: each button press raises its event at once, with the options
-// rebuilt from the controls; the texts are single-byte text of the code page.
+// rebuilt from the controls; the texts are the user's, in UTF-8, whatever the document's encoding.
 #pragma once
 
 #include "platform/core/EnumSet.h"
@@ -44,7 +44,7 @@ public:
   explicit TFindDialog(QWidget* parent = nullptr);
   ~TFindDialog() override;
 
-  // At most 255 characters; a character the code page lacks reads as '?'.
+  // At most 255 characters, in UTF-8.
   std::string FindText() const;
   void SetFindText(std::string_view text);
   // The options of the last request, or as set; setting them also sets the controls.

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,6 +53,30 @@ TEST(UnicodeText, CaseFoldingIsUnicodesSimpleOne) {
   };
   for (const auto& row : cases)
     EXPECT_EQ(SimpleCaseFold(row.From), row.To) << std::hex << static_cast<unsigned>(row.From);
+}
+
+TEST(UnicodeText, FormsAreEveryCharacterOfTheSameFolding) {
+  const struct {
+    char32_t Folded;
+    std::vector<char32_t> Forms;
+  } cases[] = {
+      {U'k', {U'k', U'K', U'\u212A'}},
+      {U's', {U's', U'S', U'\u017F'}},
+      {U'\u00E9', {U'\u00E9', U'\u00C9'}},
+      {U'\u03C3', {U'\u03C3', U'\u03A3', U'\u03C2'}},
+      {U'\u00DF', {U'\u00DF', U'\u1E9E'}},
+      {U'5', {U'5'}},
+      {kStrayByteBase + 0xE9, {kStrayByteBase + 0xE9}},
+  };
+  for (const auto& row : cases) {
+    std::vector<char32_t> forms = SimpleCaseFoldForms(row.Folded);
+    ASSERT_FALSE(forms.empty());
+    EXPECT_EQ(forms.front(), row.Folded) << "itself first";
+    std::sort(forms.begin(), forms.end());
+    std::vector<char32_t> expected = row.Forms;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(forms, expected) << std::hex << static_cast<unsigned>(row.Folded);
+  }
 }
 
 TEST(UnicodeText, WordCharactersAreLettersNumbersAndTheUnderscore) {

@@ -17,7 +17,8 @@ namespace {
 constexpr char kCaretMark = '^';
 constexpr char kAnchorMark = '{';
 
-void SetMarkedText(TSynEdit& editor, std::string_view marked) {
+void SetMarkedText(TSynEdit& editor, std::string_view marked,
+                   TTextEncoding encoding = TTextEncoding::Windows1252) {
   std::string text;
   long caret = 0;
   long anchor = -1;
@@ -29,7 +30,7 @@ void SetMarkedText(TSynEdit& editor, std::string_view marked) {
     else
       text += c;
   }
-  editor.ClearAll(TTextEncoding::Windows1252);
+  editor.ClearAll(encoding);
   // The case's text is no edit of the user's: its lines keep their trailing blanks.
   const TSynEditorOptions options = editor.Options();
   editor.SetOptions(TSynEditorOptions(options).Exclude(eoTrimTrailingSpaces));
@@ -123,19 +124,60 @@ void PrintTo(const TSearchCase& request, std::ostream* out) {
   *out << request.name;
 }
 
-class SynEditFindAndReplace : public testing::TestWithParam<TSearchCase> {};
+// The same in a UTF-8 document, whose hits are characters folded by Unicode: a hit may be longer or shorter
+// than the text searched for ("k" finds the Kelvin sign, three bytes).
+const TSearchCase kUtf8SearchCases[] = {
+    {"CaseFolded", "^x CAFÉ", "café", "", {}, "x {CAFÉ^", 1},
+    {"HitOfAnotherLengthSelectedWhole", "^a \u212A", "k", "", {}, "a {\u212A^", 1},
+    {"BackwardOverHitsOfAnotherLength", "\u212A \u212A^", "k", "", {soBackwards}, "\u212A ^\u212A{", 1},
+    {"BackwardSkipsTheHitAroundTheCaret",
+     "\u212A \u212A^\u212A",
+     "kk",
+     "",
+     {soBackwards},
+     "\u212A \u212A^\u212A",
+     0},
+    {"ReplaceTheNextAfterAShorterHit", "{\u212A^ k", "K", "x", {soReplace}, "\u212A x^", 1},
+    {"ReplaceAllOfEveryForm", "^k K \u212A", "k", "€", {soReplaceAll}, "€ € €^", 3},
+    {"ReplaceAllBackwardOfEveryForm", "é É é^", "É", "e", {soBackwards, soReplaceAll}, "e^ e e", 3},
+    {"WholeWordAroundAccentedLetters", "^clé cl", "cl", "", {soWholeWord}, "clé {cl^", 1},
+    {"ColumnsCountBytesAfterWideCharacters", "😀😀 a^b ab", "ab", "", {}, "😀😀 ab {ab^", 1},
+};
 
-TEST_P(SynEditFindAndReplace, LeavesTextCaretAndSelection) {
-  const TSearchCase& request = GetParam();
+class SynEditFindAndReplace : public testing::TestWithParam<TSearchCase> {};
+class SynEditFindAndReplaceUtf8 : public testing::TestWithParam<TSearchCase> {};
+
+void ExpectRequest(const TSearchCase& request, TTextEncoding encoding) {
   TSynEdit editor;
   TSynEditSearch engine;
-  SetMarkedText(editor, request.before);
+  SetMarkedText(editor, request.before, encoding);
   EXPECT_EQ(FindAndReplace(editor, engine, request.search, request.replace, request.options), request.count);
   EXPECT_EQ(MarkedText(editor), request.after);
 }
 
+TEST_P(SynEditFindAndReplace, LeavesTextCaretAndSelection) {
+  ExpectRequest(GetParam(), TTextEncoding::Windows1252);
+}
+
+TEST_P(SynEditFindAndReplaceUtf8, LeavesTextCaretAndSelection) {
+  ExpectRequest(GetParam(), TTextEncoding::Utf8);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, SynEditFindAndReplace, testing::ValuesIn(kSearchCases),
                          [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SynEditFindAndReplaceUtf8, testing::ValuesIn(kUtf8SearchCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SynEditFindAndReplaceEdits, TheEngineFollowsTheDocumentsEncoding) {
+  TSynEdit editor;
+  TSynEditSearch engine;
+  engine.SetEncoding(TTextEncoding::Utf8);
+  SetMarkedText(editor, "^\xe9t\xe9 \xc9T\xc9", TTextEncoding::Windows1252);
+  EXPECT_EQ(FindAndReplace(editor, engine, "\xc9T\xc9", "x", {soReplaceAll}), 2);
+  SetMarkedText(editor, "^\xe9t\xe9 \xc9T\xc9", TTextEncoding::Utf8);
+  EXPECT_EQ(FindAndReplace(editor, engine, "\xc9T\xc9", "x", {soReplaceAll}), 1)
+      << "stray bytes have no case";
+}
 
 TEST(SynEditFindAndReplaceEdits, ReplaceAllIsOneUndoStepAndOneChange) {
   TSynEdit editor;

@@ -69,13 +69,13 @@ TEST(FindDialog, ReplaceButtonsRaiseReplaceAndAlwaysSearchDown) {
   EXPECT_EQ(requests, expected);
 }
 
-TEST(FindDialog, TextsAreCodePageBytesOfAtMost255Characters) {
+TEST(FindDialog, TextsAreTheUsersInUtf8OfAtMost255Characters) {
   TReplaceDialog dialog;
-  dialog.SetFindText("\x80uro \xe9t\xe9");
+  dialog.SetFindText("€uro été");
   EXPECT_EQ(Control<QLineEdit>(dialog, "FindTextEdit")->text(), QString::fromUtf8("€uro été"));
-  EXPECT_EQ(dialog.FindText(), "\x80uro \xe9t\xe9");
-  Control<QLineEdit>(dialog, "ReplaceTextEdit")->setText(QString::fromUtf8("a\u4e00b"));
-  EXPECT_EQ(dialog.ReplaceText(), "a?b") << "a character the code page lacks";
+  EXPECT_EQ(dialog.FindText(), "€uro été");
+  Control<QLineEdit>(dialog, "ReplaceTextEdit")->setText(QString::fromUtf8("a\u4e00\U0001F600b"));
+  EXPECT_EQ(dialog.ReplaceText(), "a\u4e00\U0001F600b") << "characters of any code page";
 
   dialog.SetReplaceText(std::string(300, 'x'));
   EXPECT_EQ(dialog.ReplaceText(), std::string(255, 'x'));
