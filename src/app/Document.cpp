@@ -40,6 +40,30 @@ std::string DateTimeText(std::time_t time) {
   return QLocale::system().toString(when, QLocale::ShortFormat).toStdString();
 }
 
+// A document's name while a load or save under a new one runs: kept when that succeeds; one that was
+// cancelled, or ended in an error on its way to the error box, leaves the old name, so that the next Save
+// does not write the text over the file that could not be read or written.
+class TTentativeName {
+public:
+  TTentativeName(std::string& name, const std::string& tried)
+      : FName(name), FPrevious(std::exchange(name, tried)) {}
+  TTentativeName(const TTentativeName&) = delete;
+  TTentativeName& operator=(const TTentativeName&) = delete;
+  ~TTentativeName() {
+    if (!FKept)
+      FName = std::move(FPrevious);
+  }
+  bool Keep(bool succeeded) {
+    FKept = succeeded;
+    return succeeded;
+  }
+
+private:
+  std::string& FName;
+  std::string FPrevious;
+  bool FKept = false;
+};
+
 } // namespace
 
 // Holds off the watcher's checks while a command runs: a load or save in progress, or a question on the
@@ -197,19 +221,13 @@ std::unique_ptr<TProgress> TDocument::StartProgress(const char* doing, const std
 }
 
 bool TDocument::LoadAs(const std::string& path) {
-  const std::string previous = std::exchange(FFileName, path);
-  if (Load())
-    return true;
-  FFileName = previous;
-  return false;
+  TTentativeName name(FFileName, path);
+  return name.Keep(Load());
 }
 
 bool TDocument::WriteAs(const std::string& path, std::optional<TTextEncoding> encoding) {
-  const std::string previous = std::exchange(FFileName, path);
-  if (Write(encoding))
-    return true;
-  FFileName = previous;
-  return false;
+  TTentativeName name(FFileName, path);
+  return name.Keep(Write(encoding));
 }
 
 bool TDocument::Load(std::optional<TTextEncoding> encoding) {

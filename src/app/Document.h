@@ -83,8 +83,8 @@ private:
   // The file's name as the questions show it: "File" for an unnamed document.
   std::string ShownName(const std::string& path) const;
   std::unique_ptr<TProgress> StartProgress(const char* doing, const std::string& path) const;
-  // Names the document `path` and loads or writes it; a load or save the user cancelled leaves the name as it
-  // was. False when cancelled.
+  // Names the document `path` and loads or writes it; a load or save that was cancelled or failed leaves the
+  // name as it was. False when cancelled.
   bool LoadAs(const std::string& path);
   bool WriteAs(const std::string& path, std::optional<TTextEncoding> encoding);
   // In `encoding` when given, in the one the file's bytes show otherwise.

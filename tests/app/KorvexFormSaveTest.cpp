@@ -111,6 +111,7 @@ TEST_F(KorvexFormSave, NameLongerThanTheSystemAllowsIsAnError) {
   Trigger("FileOpen1");
   EXPECT_EQ(EditorText(), "");
   EXPECT_EQ(form.windowTitle().toStdString().find(path), std::string::npos);
+  EXPECT_EQ(form.FileName(), "") << "a Save now must not aim at the name that failed";
 }
 
 } // namespace

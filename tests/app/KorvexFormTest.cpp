@@ -237,12 +237,13 @@ const TEventCase kEvents[] = {
        EXPECT_EQ(FileContent(t.PathOf("start.ini")), "a\n");
      },
      true, false, true, "Ready...", "xa\n"},
+    // The next Save goes where the last one did, not to the name that failed.
     {"SaveAsFails", "start.ini/other.ini",
      [](KorvexForm& t, const std::string& other) {
        t.ExpectError("Cannot create file \"" + other + "\". ");
        SaveAsChosen(t, other);
      },
-     true, true, false, "Modified...", "xa\n"},
+     false, true, false, "Modified...", "xa\n"},
     {"SaveAsCancelled", "other.ini",
      [](KorvexForm& t, const std::string&) {
        EXPECT_CALL(*t.FDialogs, SaveFileName(_, _)).WillOnce(Return(std::nullopt));

@@ -92,6 +92,7 @@ TEST_P(NamesInMessages, ShowTheNameAsItIs) {
   EXPECT_CALL(*FDialogs, ShowError(_, _));
   FForm->Action("FileSaveAs1")->trigger();
   EXPECT_EQ(FForm->windowTitle(), folder + c.shown) << "the caption keeps the path last written";
+  EXPECT_EQ(FForm->FileName(), path) << "the next save goes where the last one did";
 
   const std::vector<QString> expected = {
       c.shown + " not saved.\rSave now?",
