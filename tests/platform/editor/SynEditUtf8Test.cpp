@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -89,6 +90,45 @@ TEST_F(SynEditUtf8, EachKindOfFileKeepsItsBytesAndTakesTypedTextInItsEncoding) {
     EXPECT_EQ(Saved(), row.Bytes) << "byte for byte";
     TypeAtEnd({"é", "€", "Ω", "😀"});
     EXPECT_EQ(Saved(), row.Bytes + std::string(IsUtf8(row.Encoding) ? kTypedUtf8 : kTypedCodePage));
+  }
+}
+
+// Files made of pieces of every kind, some beyond the first piece the load reads: each comes back as the
+// whole-file decoding says, in the encoding its bytes show.
+TEST_F(SynEditUtf8, RandomFilesComeBackAsTheirBytesSay) {
+  const std::string pieces[] = {"a",
+                                "=",
+                                "\r",
+                                "\n",
+                                "\r\n",
+                                "\xC3\xA9",
+                                "\0"s,
+                                "\xE2\x82\xAC",
+                                "\xE9",
+                                "\x80",
+                                "\xF0\x9F\x98\x80",
+                                "\xC3",
+                                "\xED\xA0\x80",
+                                "\xEF\xBB\xBF"};
+  std::mt19937 random(19);
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes = round % 7 == 0 ? std::string(kUtf8Bom) : "";
+    if (round % 30 == 0)
+      bytes += std::string((size_t(1) << 20) + 7, 'x');
+    const auto count = std::uniform_int_distribution<int>(0, 12)(random);
+    for (int index = 0; index < count; ++index)
+      bytes += pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(random)];
+    SCOPED_TRACE(testing::PrintToString(bytes.substr(bytes.size() > 64 ? bytes.size() - 64 : 0)));
+    Load(bytes);
+    const TDocumentText decoded = DecodeDocument(bytes);
+    EXPECT_EQ(FEditor.Lines().Encoding(), decoded.Encoding);
+    EXPECT_EQ(FEditor.Lines().LineBreak(), decoded.LineBreak);
+    const std::string_view text = decoded.Encoding == TTextEncoding::Utf8Bom
+                                      ? std::string_view(decoded.Text).substr(kUtf8Bom.size())
+                                      : std::string_view(decoded.Text);
+    EXPECT_TRUE(FEditor.TextBytes() == text);
+    EXPECT_EQ(Shown(), QString::fromStdString(DocumentBytesToUtf8(text, decoded.Encoding)));
+    EXPECT_TRUE(Saved() == decoded.Text);
   }
 }
 
