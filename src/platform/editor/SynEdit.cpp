@@ -109,9 +109,9 @@ public:
   explicit TEngineReading(std::optional<TTextEncoding> encoding)
       : FInCodePage(encoding && !IsUtf8(*encoding)), FDecided(encoding.has_value()) {}
 
-  // Whether the text the decoder gives now is read in the code page.
-  bool InCodePage(const TDocumentDecoder& decoder) {
-    if (!FDecided && !decoder.MayBeUtf8())
+  // Whether the text given now is read in the code page, given whether the bytes read so far may be UTF-8.
+  bool InCodePage(bool mayBeUtf8) {
+    if (!FDecided && !mayBeUtf8)
       Decide(true);
     return FInCodePage;
   }
@@ -152,7 +152,7 @@ std::optional<size_t> DecodedLength(const std::string& path, TDocumentDecoder& d
   for (;;) {
     size_t length = 0;
     const auto count = [&](std::string_view text) {
-      const bool inCodePage = reading.InCodePage(decoder) && !IsAsciiText(text);
+      const bool inCodePage = reading.InCodePage(decoder.MayBeUtf8()) && !IsAsciiText(text);
       length += inCodePage ? Utf8LengthOfAnsi(text) : text.size();
     };
     const bool never = false;
@@ -255,7 +255,7 @@ bool TSynEditLines::LoadFromFile(const std::string& path, TProgress* progress,
         text.remove_prefix(kUtf8Bom.size());
       if (!IsAsciiText(text)) {
         allAscii = false;
-        if (reading.InCodePage(decoder)) {
+        if (reading.InCodePage(decoder.MayBeUtf8())) {
           AnsiToUtf8(text, utf8);
           text = utf8;
         } else {
@@ -269,9 +269,9 @@ bool TSynEditLines::LoadFromFile(const std::string& path, TProgress* progress,
       document->Add(text);
     };
     const auto begin = [&](std::uint64_t fileSize, std::string_view firstPiece) {
-      TDocumentDecoder firstOnly;
-      firstOnly.Feed(firstPiece, [](std::string_view) {});
-      full = !textLength && !IsAsciiText(firstPiece) && reading.InCodePage(firstOnly);
+      TEncodingDetector firstOnly;
+      firstOnly.Add(firstPiece);
+      full = !textLength && !IsAsciiText(firstPiece) && reading.InCodePage(firstOnly.MayBeUtf8());
       if (full)
         return;
       const size_t length = textLength ? *textLength : static_cast<size_t>(fileSize);
@@ -528,9 +528,12 @@ long TSynEdit::CaretBeyondLineEnd() const {
 }
 
 long TSynEdit::CaretColumn() const {
+  // Every character of the code page is one byte.
+  if (!IsUtf8(FLines.FEncoding))
+    return Caret() - LineStart(CaretLine()) + CaretBeyondLineEnd();
   const long caret = FEngine.Caret();
   const std::string_view before = FEngine.Range(FEngine.LineStart(FEngine.LineOf(caret)), caret);
-  // The engine's text is UTF-8: each character is the one byte of it that is no continuation byte.
+  // Each UTF-8 character is the one byte of it that is no continuation byte.
   const auto characters = std::ranges::count_if(
       before, [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; });
   return static_cast<long>(characters) + CaretBeyondLineEnd();
