@@ -66,6 +66,7 @@ constexpr TMenuItemRow kMenuItems[] = {
     {"View1", nullptr, "LineNumbers1", nullptr, "Line &Numbers", nullptr, kNoImage, true},
     {"View1", nullptr, "Sections1", nullptr, "&Sections", nullptr, kNoImage, true},
     {"View1", nullptr, "CheckFile1", nullptr, "Check &File", nullptr, kNoImage, true},
+    {"View1", nullptr, "CheckTools1", nullptr, "Check with Format &Tools", nullptr, kNoImage, true},
     {"View1", nullptr, "FoldAll1", nullptr, "F&old All", nullptr, kNoImage},
     {"View1", nullptr, "UnfoldAll1", nullptr, "&Unfold All", nullptr, kNoImage},
     {"Edit1", "&Edit", "Cut1", "EditCut1", nullptr, nullptr, kNoImage},

@@ -26,6 +26,7 @@ class QSessionManager;
 class QToolBar;
 class TDocument;
 class TDocumentCheck;
+class TFormatCheck;
 class TProblemMarks;
 class TFindDialog;
 class TReplaceDialog;
@@ -70,6 +71,7 @@ public:
   TSectionsPanel& SectionsPanel() const { return *FSectionsPanel; }
   QDockWidget& SectionsDock() const { return *FSectionsDock; }
   TProblemMarks& Marks() const { return *FProblemMarks; }
+  TFormatCheck& FormatCheck() const { return *FFormatCheck; }
 
   TFindDialog& FindDialog() const { return *FindDialog1; }
   TReplaceDialog& ReplaceDialog() const { return *ReplaceDialog1; }
@@ -166,6 +168,7 @@ private:
   void RestoreStructureViews();
   void Sections1Click();
   void CheckFile1Click();
+  void CheckTools1Click();
   void FoldAll1Click();
   void UnfoldAll1Click();
   void ShowSectionsPanel(bool shown);
@@ -197,6 +200,7 @@ private:
   };
   std::optional<TFindRequest> FLastFind;
   TDocumentCheck* FDocumentCheck = nullptr; // owned as a child
+  TFormatCheck* FFormatCheck = nullptr;     // owned as a child
   QDockWidget* FSectionsDock = nullptr;
   TSectionsPanel* FSectionsPanel = nullptr;
   TProblemMarks* FProblemMarks = nullptr; // owned as a child

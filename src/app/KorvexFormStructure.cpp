@@ -1,11 +1,14 @@
 // The window's share of the file's structure: the Sections panel docked beside the editor, following the
 // caret and moving it to the line chosen in the panel; the problems marked in the text; folding by section;
 // and the View items for them, whose check marks the settings remember.
+#include "app/Document.h"
 #include "app/DocumentCheck.h"
+#include "app/FormatCheck.h"
 #include "app/KorvexForm.h"
 #include "app/ProblemMarks.h"
 #include "app/SectionFolds.h"
 #include "app/SectionsPanel.h"
+#include "platform/core/UserFolders.h"
 #include "platform/editor/SynEdit.h"
 #include "platform/editor/SynEditGotoLine.h"
 #include "platform/forms/ErrorGuard.h"
@@ -19,6 +22,7 @@ namespace {
 
 constexpr const char* kSectionsValue = "Sections";
 constexpr const char* kCheckFileValue = "CheckFile";
+constexpr const char* kCheckToolsValue = "CheckTools";
 
 std::string SettingsSection(const QWidget& form) {
   return form.objectName().toStdString();
@@ -29,7 +33,8 @@ std::string SettingsSection(const QWidget& form) {
 void TKorvexForm::BuildStructureViews() {
   TSynEdit& editor = Editor();
   FDocumentCheck = new TDocumentCheck(editor, this);
-  FSectionsPanel = new TSectionsPanel(*FDocumentCheck);
+  FFormatCheck = new TFormatCheck(editor, *FDocumentCheck, this);
+  FSectionsPanel = new TSectionsPanel(*FDocumentCheck, *FFormatCheck);
   FSectionsDock = new QDockWidget("Sections", this);
   FSectionsDock->setObjectName("SectionsDock");
   // The View item is the one way to show and hide the panel, so that its check mark always tells the truth.
@@ -41,9 +46,19 @@ void TKorvexForm::BuildStructureViews() {
           [this](int line) { RunGuarded(*FDialogs, this, [&] { GoToChosenLine(line); }); });
   connect(&editor, &TSynEdit::CaretMoved, FSectionsPanel,
           [this](int line) { FSectionsPanel->ShowLine(line); });
-  FProblemMarks = new TProblemMarks(editor, *FDocumentCheck, this);
+  FProblemMarks = new TProblemMarks(editor, *FDocumentCheck, *FFormatCheck, this);
   FSectionFolds = new TSectionFolds(editor, *FDocumentCheck, this);
   MenuItem("CheckFile1")->setChecked(true);
+  MenuItem("CheckTools1")->setChecked(true);
+  // The caption changes exactly when the text was loaded or saved under a name, or a new document began.
+  connect(FDocument.get(), &TDocument::CaptionChanged, this, [this](const std::string& path) {
+    RunGuarded(*FDialogs, this, [&] {
+      const std::string configHome = UserBaseFolder("XDG_CONFIG_HOME", "/.config");
+      const TIniDialect dialect =
+          DetectDialect({path, Editor().TextBytes().substr(0, kDialectHeadBytes), configHome, std::nullopt});
+      FFormatCheck->CheckAs(FormatToolFor(dialect), path);
+    });
+  });
 }
 
 void TKorvexForm::RestoreStructureViews() {
@@ -54,6 +69,9 @@ void TKorvexForm::RestoreStructureViews() {
   const bool checked = store.ReadBool(SettingsSection(*this), kCheckFileValue, true);
   MenuItem("CheckFile1")->setChecked(checked);
   FProblemMarks->SetShown(checked);
+  const bool toolsChecked = store.ReadBool(SettingsSection(*this), kCheckToolsValue, true);
+  MenuItem("CheckTools1")->setChecked(toolsChecked);
+  FFormatCheck->SetEnabled(toolsChecked);
 }
 
 void TKorvexForm::Sections1Click() {
@@ -69,6 +87,13 @@ void TKorvexForm::CheckFile1Click() {
   FProblemMarks->SetShown(checked);
   TRegistryIniFile store(AppRegistryKey());
   store.WriteBool(SettingsSection(*this), kCheckFileValue, checked);
+}
+
+void TKorvexForm::CheckTools1Click() {
+  const bool checked = MenuItem("CheckTools1")->isChecked();
+  FFormatCheck->SetEnabled(checked);
+  TRegistryIniFile store(AppRegistryKey());
+  store.WriteBool(SettingsSection(*this), kCheckToolsValue, checked);
 }
 
 void TKorvexForm::FoldAll1Click() {
