@@ -93,9 +93,13 @@ TEST_F(FormatMarks, ShowTheCheckersMessagesBesideTheProgramsOwn) {
   Editor().SetCaret(0);
   FForm->FormatCheck().SetPause(60 * 1000);
   Editor().ReplaceSelection("x=0\n");
+  // The editor moves the markers at once; the messages follow once the check has taken the edit in.
+  const QString both = "Duplicate key k in [a], first at line 3\nfake: three is wrong";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return FForm->Marks().MessageAt(3) == both; }, kWaitMs))
+      << FForm->Marks().MessageAt(3).toStdString();
+  EXPECT_EQ(FForm->Marks().MessageAt(5), "fake: five is wrong");
   const std::vector<int> below = {3, 5};
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Marked(TProblemMarks::kToolMarker) == below; }, kWaitMs));
-  EXPECT_EQ(FForm->Marks().MessageAt(3), "Duplicate key k in [a], first at line 3\nfake: three is wrong");
+  EXPECT_EQ(Marked(TProblemMarks::kToolMarker), below);
 }
 
 TEST_F(FormatMarks, ViewItemTurnsThemOffAndIsRemembered) {
