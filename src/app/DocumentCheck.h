@@ -30,6 +30,8 @@ public:
   void Finish();
   // Hands the lines edited so far to the check, without a pass over them: the lines it knows are the text's.
   void TakeEdits();
+  // Reads the whole text again in `dialect`.
+  void SetDialect(TIniDialect dialect);
 
   // How long one slice of the pass may hold the window.
   static constexpr int kSliceMs = 8;

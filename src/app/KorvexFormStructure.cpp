@@ -1,14 +1,12 @@
 // The window's share of the file's structure: the Sections panel docked beside the editor, following the
 // caret and moving it to the line chosen in the panel; the problems marked in the text; folding by section;
 // and the View items for them, whose check marks the settings remember.
-#include "app/Document.h"
 #include "app/DocumentCheck.h"
 #include "app/FormatCheck.h"
 #include "app/KorvexForm.h"
 #include "app/ProblemMarks.h"
 #include "app/SectionFolds.h"
 #include "app/SectionsPanel.h"
-#include "platform/core/UserFolders.h"
 #include "platform/editor/SynEdit.h"
 #include "platform/editor/SynEditGotoLine.h"
 #include "platform/forms/ErrorGuard.h"
@@ -50,15 +48,6 @@ void TKorvexForm::BuildStructureViews() {
   FSectionFolds = new TSectionFolds(editor, *FDocumentCheck, this);
   MenuItem("CheckFile1")->setChecked(true);
   MenuItem("CheckTools1")->setChecked(true);
-  // The caption changes exactly when the text was loaded or saved under a name, or a new document began.
-  connect(FDocument.get(), &TDocument::CaptionChanged, this, [this](const std::string& path) {
-    RunGuarded(*FDialogs, this, [&] {
-      const std::string configHome = UserBaseFolder("XDG_CONFIG_HOME", "/.config");
-      const TIniDialect dialect =
-          DetectDialect({path, Editor().TextBytes().substr(0, kDialectHeadBytes), configHome, std::nullopt});
-      FFormatCheck->CheckAs(FormatToolFor(dialect), path);
-    });
-  });
 }
 
 void TKorvexForm::RestoreStructureViews() {

@@ -118,7 +118,7 @@ TEST_F(CommandSurface, ActionsAndMenusReadLikeTheDesign) {
       {"&Search", "&Find\tCtrl+F", "&Replace", "Find &Next\tF3", "Find Pre&vious\tShift+F3",
        "&Go to Line...\tCtrl+G"},
       {"&View", "&Line Count", "Line &Numbers", "&Sections", "Check &File", "Check with Format &Tools",
-       "F&old All", "&Unfold All"},
+       "F&old All", "&Unfold All", "&Dialect"},
       {"&Edit", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "-", "Select &All\tCtrl+A",
        "&Undo\tCtrl+Z"},
       {"&Help", "Select &Background Color...", "&Browse Web Site"},
