@@ -142,4 +142,18 @@ TEST_F(FormatMarks, ADesktopEntryIsCheckedByItsOwnValidatorOnOpening) {
             "desktop-file-validate: required key \"Type\" in group \"Desktop Entry\" is not present");
 }
 
+TEST_F(FormatMarks, TheCheckerFollowsTheDialectTheUserChooses) {
+  if (QStandardPaths::findExecutable("desktop-file-validate").isEmpty())
+    GTEST_SKIP() << "desktop-file-validate is not installed";
+  MakeShownForm("app.desktop", "[Desktop Entry]\nName=App\nExec=app\n");
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return Marked(TProblemMarks::kToolMarker) == std::vector<int>{0}; }, kWaitMs));
+  // Plain INI has no checker of its own: the validator's word no longer holds.
+  FForm->MenuItem("DialectIni1")->trigger();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Marked(TProblemMarks::kToolMarker).empty(); }, kWaitMs));
+  FForm->MenuItem("DialectDesktopEntry1")->trigger();
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return Marked(TProblemMarks::kToolMarker) == std::vector<int>{0}; }, kWaitMs));
+}
+
 } // namespace
