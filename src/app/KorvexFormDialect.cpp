@@ -1,5 +1,7 @@
 // The document's dialect: detected when a file is loaded or saved, shown in its status-bar panel, and chosen
 // by the user through that panel or View > Dialect; a choice is remembered for the file in the settings.
+// Edit > Toggle Comment comments by its rules.
+#include "app/CommentLines.h"
 #include "app/Document.h"
 #include "app/DocumentCheck.h"
 #include "app/FormatCheck.h"
@@ -50,6 +52,9 @@ void TKorvexForm::BuildDialectCommands() {
             [this, dialect = item.Dialect] { RunGuarded(*FDialogs, this, [&] { ChooseDialect(dialect); }); });
   }
   connect(MenuItem("Dialect1")->menu(), &QMenu::aboutToShow, this, &TKorvexForm::Dialect1Popup);
+  connect(Action("EditToggleComment1"), &QAction::triggered, this, [this] {
+    RunGuarded(*FDialogs, this, [&] { ToggleCommentLines(Editor(), DialectRules(FDialect)); });
+  });
   connect(FDocument.get(), &TDocument::CaptionChanged, this,
           [this](const std::string& path) { RunGuarded(*FDialogs, this, [&] { DetectDialect(path); }); });
   FDialectChoices = ReadDialectChoices();
