@@ -6,6 +6,7 @@ using enum TActionKind;
 
 constexpr TShortCut kVkF3 = 0x72;
 constexpr TShortCut kVkOem2 = 0xBF; // "/" on a US keyboard
+constexpr TShortCut kVkSpace = 0x20;
 
 constexpr TActionRow kActions[] = {
     // name, kind, caption, shortcut, hint, image
@@ -18,6 +19,8 @@ constexpr TActionRow kActions[] = {
     {"EditUndo1", EditUndo, "&Undo", scCtrl | 'Z', "Undo|Reverts the last action", 5},
     {"EditToggleComment1", Action, "Toggle &Comment", scCtrl | kVkOem2,
      "Toggle Comment|Turns the lines into comments, or back into settings", kNoImage},
+    {"EditCompleteKey1", Action, "Complete &Key", scCtrl | kVkSpace,
+     "Complete Key|Lists the keys the section uses and those its format gives it", kNoImage},
     {"FileOpen1", FileOpen, "&Open...", scCtrl | 'O', "Open|Opens an existing file", 0},
     {"FileSave1", Action, "&Save", scCtrl | 'S', "Save current file", 1},
     {"FileSaveAs1", FileSaveAs, "Save &As..", 0, "Save As|Saves the active file with a new name", kNoImage},
@@ -87,6 +90,7 @@ constexpr TMenuItemRow kMenuItems[] = {
     {"Edit1", nullptr, "SelectAll1", "EditSelectAll1", nullptr, nullptr, kNoImage},
     {"Edit1", nullptr, "Undo1", "EditUndo1", nullptr, nullptr, kNoImage},
     {"Edit1", nullptr, "ToggleComment1", "EditToggleComment1", nullptr, nullptr, kNoImage},
+    {"Edit1", nullptr, "CompleteKey1", "EditCompleteKey1", nullptr, nullptr, kNoImage},
     {"Help1", "&Help", "SelectColor1", "ColorSelect1", nullptr, nullptr, kNoImage},
     {"Help1", nullptr, "BrowseURL2", "BrowseURL1", nullptr, nullptr, kNoImage},
     {"Help1", nullptr, "About1", nullptr, "About", nullptr, kNoImage, false, true},

@@ -60,7 +60,7 @@ TKorvexForm::TKorvexForm(std::unique_ptr<TDialogProvider> dialogs, const QString
   BuildToolBar();
   BuildStatusBar();
   BuildDialectCommands();
-  new TShortCutOrder(*this, *FUi->SynEdit1->FocusWidget());
+  new TShortCutOrder(*this, *FUi->SynEdit1->FocusWidget(), [this] { return Editor().ChoicesShown(); });
   FUi->SynEdit1->SetErrorHandler(
       [this](const std::string& message) { FDialogs->ShowError(this, ErrorBoxText(message)); });
   connect(FUi->SynEdit1, &TSynEdit::OnDropFiles, this, &TKorvexForm::SynEdit1DropFiles);

@@ -1,11 +1,12 @@
 // The document's dialect: detected when a file is loaded or saved, shown in its status-bar panel, and chosen
 // by the user through that panel or View > Dialect; a choice is remembered for the file in the settings.
-// Edit > Toggle Comment comments by its rules.
+// Edit > Toggle Comment comments by its rules, and Edit > Complete Key offers its keys.
 #include "app/CommentLines.h"
 #include "app/Document.h"
 #include "app/DocumentCheck.h"
 #include "app/FormatCheck.h"
 #include "app/FormatTools.h"
+#include "app/KeyCompleter.h"
 #include "app/KorvexForm.h"
 #include "highlight/KorvexStyles.h"
 #include "platform/core/UserFolders.h"
@@ -55,6 +56,9 @@ void TKorvexForm::BuildDialectCommands() {
   connect(Action("EditToggleComment1"), &QAction::triggered, this, [this] {
     RunGuarded(*FDialogs, this, [&] { ToggleCommentLines(Editor(), DialectRules(FDialect)); });
   });
+  auto* completer = new TKeyCompleter(Editor(), *FDocumentCheck, this);
+  connect(Action("EditCompleteKey1"), &QAction::triggered, this,
+          [this, completer] { RunGuarded(*FDialogs, this, [&] { completer->Complete(); }); });
   connect(FDocument.get(), &TDocument::CaptionChanged, this,
           [this](const std::string& path) { RunGuarded(*FDialogs, this, [&] { DetectDialect(path); }); });
   FDialectChoices = ReadDialectChoices();

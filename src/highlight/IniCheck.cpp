@@ -8,8 +8,10 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -718,6 +720,56 @@ std::string_view TIniCheck::NameIn(std::string_view line) const {
 
 std::string TIniCheck::NameOf(std::size_t line) const {
   return std::string(NameIn(FLineSource(line)));
+}
+
+TSectionKeys TIniCheck::SectionKeys(std::size_t line, std::size_t most) {
+  TSectionKeys result;
+  if (line >= FLines.size())
+    return result;
+  // The lines [first, end) of each section read.
+  std::vector<std::pair<std::size_t, std::size_t>> ranges;
+  const auto sectionEnd = [this](auto section) {
+    return std::next(section) == FSections.end() ? FLines.size() : std::next(section)->Line;
+  };
+  const auto after =
+      std::upper_bound(FSections.begin(), FSections.end(), line,
+                       [](std::size_t value, const TIniSection& section) { return value < section.Line; });
+  if (after == FSections.begin()) {
+    ranges.emplace_back(0, FSections.empty() ? FLines.size() : FSections.front().Line);
+  } else {
+    const std::size_t header = std::prev(after)->Line;
+    result.Section = NameOf(header);
+    const std::uint64_t hash = NameHashOf(RecordAt(header));
+    for (auto section = FSections.begin(); section != FSections.end(); ++section) {
+      if (NameHashOf(RecordAt(section->Line)) == hash &&
+          (section->Line == header || SameName(header, section->Line, FRules->FoldSectionCase)))
+        ranges.emplace_back(section->Line + 1, sectionEnd(section));
+    }
+  }
+  struct TSeen {
+    std::size_t FirstLine;
+    std::size_t Count;
+  };
+  std::vector<TSeen> seen;
+  std::unordered_map<std::uint64_t, std::size_t> seenIndex;
+  for (const auto& [first, end] : ranges) {
+    for (std::size_t index = first; index < std::min(end, FLines.size()); ++index) {
+      const TLineRecord record = RecordAt(index);
+      if (index == line || KindOf(record) != TIniLineKind::Key)
+        continue;
+      const auto [at, added] = seenIndex.try_emplace(NameHashOf(record), seen.size());
+      if (added)
+        seen.push_back({index, 0});
+      ++seen[at->second].Count;
+    }
+  }
+  std::stable_sort(seen.begin(), seen.end(),
+                   [](const TSeen& left, const TSeen& right) { return left.Count > right.Count; });
+  seen.resize(std::min(seen.size(), most));
+  result.Keys.reserve(seen.size());
+  for (const TSeen& key : seen)
+    result.Keys.push_back({NameOf(key.FirstLine), key.Count});
+  return result;
 }
 
 bool TIniCheck::SameName(std::size_t line, std::size_t otherLine, bool foldCase) const {

@@ -151,6 +151,20 @@ struct TIniSection {
   friend bool operator==(const TIniSection&, const TIniSection&) = default;
 };
 
+// A key's name as first written in the sections asked about, and how many lines give it there.
+struct TKeyUse {
+  std::string Name;
+  std::size_t Count = 0;
+  friend bool operator==(const TKeyUse&, const TKeyUse&) = default;
+};
+
+// The name of the section a line stands in, as the header above the line writes it (empty before the first
+// header), and the keys in use in the sections of that name.
+struct TSectionKeys {
+  std::string Section;
+  std::vector<TKeyUse> Keys;
+};
+
 // The problems of a document whose lines may change. Each line is classified once and kept as eight bytes;
 // the problems are worked out again from those records after a change of them, which reads no line text
 // except to confirm that two names with the same hash are really the same. An edit that leaves every record
@@ -190,6 +204,11 @@ public:
   std::string Message(const TIniProblem& problem) const;
   // The name of the section or key on `line`, as written there; empty for other lines.
   std::string NameOf(std::size_t line) const;
+  // The keys of the section `line` stands in and of every other section of the same name, by the last pass's
+  // headers, the most used first and then in the order they are first given; for a line before the first
+  // header, the keys there. Line `line` itself is not counted. Reads the records of those sections' lines
+  // and the text of one line for each of the `most` keys given.
+  TSectionKeys SectionKeys(std::size_t line, std::size_t most);
 
 private:
   // A line's kind and facts in the low bits and the hash of its folded name in the rest.

@@ -84,6 +84,7 @@ TEST_F(CommandSurface, ActionsAndMenusReadLikeTheDesign) {
       {"EditSelectAll1", "Select &All", "Ctrl+A", "Select All", true},
       {"EditUndo1", "&Undo", "Ctrl+Z", "Undo", false},
       {"EditToggleComment1", "Toggle &Comment", "Ctrl+/", "Toggle Comment", true},
+      {"EditCompleteKey1", "Complete &Key", "Ctrl+Space", "Complete Key", true},
       {"FileOpen1", "&Open...", "Ctrl+O", "Open", true},
       {"FileSave1", "&Save", "Ctrl+S", "Save current file", true},
       {"FileSaveAs1", "Save &As..", "", "Save As", true},
@@ -121,7 +122,7 @@ TEST_F(CommandSurface, ActionsAndMenusReadLikeTheDesign) {
       {"&View", "&Line Count", "Line &Numbers", "&Sections", "Check &File", "Check with Format &Tools",
        "F&old All", "&Unfold All", "&Dialect"},
       {"&Edit", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "-", "Select &All\tCtrl+A",
-       "&Undo\tCtrl+Z", "Toggle &Comment\tCtrl+/"},
+       "&Undo\tCtrl+Z", "Toggle &Comment\tCtrl+/", "Complete &Key\tCtrl+Space"},
       {"&Help", "Select &Background Color...", "&Browse Web Site"},
   };
   const QList<QAction*> bar = FForm->menuBar()->actions();

@@ -363,6 +363,9 @@ TSynEdit::TSynEdit(QWidget* parent)
   FEngine.OnEdits(
       this, [this](const TEngineEdit& edit) { BeforeEdit(edit); }, [this] { FinishEdit(); });
   FEngine.OnStyleNeeded(this, [this](long position) { FPainter.StyleNeeded(position); });
+  FEngine.OnChoice(this, [this](std::string_view utf8) {
+    emit OnChoice(EngineHoldsDocumentBytes() ? std::string(utf8) : Utf8ToAnsi(utf8));
+  });
   FView->SetHandler(this);
 }
 
@@ -1186,7 +1189,22 @@ void TSynEdit::KeyPress(QKeyEvent* event) {
   Guarded([&] { PressKey(event); });
 }
 
+void TSynEdit::ShowChoices(long typedLength, const std::vector<std::string>& choices) {
+  std::vector<std::string> utf8;
+  utf8.reserve(choices.size());
+  for (const std::string& choice : choices)
+    utf8.push_back(EngineBytes(choice));
+  const long caret = Caret();
+  FEngine.ShowChoices(EditorPosition(caret) - EditorPosition(caret - typedLength), utf8);
+}
+
 void TSynEdit::PressKey(QKeyEvent* event) {
+  // A list of choices shown takes its keys, pressed without modifiers; every other key goes on as ever.
+  if (FEngine.ChoicesShown() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+      FEngine.ChoiceKey(event->key())) {
+    event->accept();
+    return;
+  }
   if (const std::optional<TSynEditorCommand> command = FKeystrokes.Find(event->key(), event->modifiers())) {
     ProcessCommand({*command});
     event->accept();

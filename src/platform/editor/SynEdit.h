@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TSynEdit;
 class TSynEditScrollRange;
@@ -151,6 +152,11 @@ public:
   void SetErrorHandler(std::function<void(const std::string&)> handler) {
     FErrorHandler = std::move(handler);
   }
+  // A list of choices, each the document's bytes, below the caret for the `typedLength` bytes before it:
+  // Up, Down, the page keys, Enter, Tab and Escape work it while it is shown, typing narrows it. A choice
+  // taken is told to OnChoice; nothing goes in the text for it.
+  void ShowChoices(long typedLength, const std::vector<std::string>& choices);
+  bool ChoicesShown() const { return FEngine.ChoicesShown(); }
   // Types the document's bytes as their keys would, one character after the other.
   void TypeBytes(std::string_view bytes);
 
@@ -295,6 +301,8 @@ signals:
   void OnGutterClick(int line);
   void ReadOnlyChanged();
   void SelectionChanged();
+  // The choice taken from the list ShowChoices showed.
+  void OnChoice(const std::string& choice);
   // The caret moved; it is now on line `line`.
   void CaretMoved(int line);
   // A load or a clear replaced the text and emptied the undo history; no change event is sent for it.

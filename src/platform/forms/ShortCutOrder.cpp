@@ -3,8 +3,10 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QWidget>
+#include <utility>
 
-TShortCutOrder::TShortCutOrder(QWidget& window, QWidget& control) : QObject(&control), FWindow(window) {
+TShortCutOrder::TShortCutOrder(QWidget& window, QWidget& control, std::function<bool()> takesTab)
+    : QObject(&control), FWindow(window), FTakesTab(std::move(takesTab)) {
   control.installEventFilter(this);
 }
 
@@ -26,7 +28,8 @@ bool TShortCutOrder::eventFilter(QObject* watched, QEvent* event) {
   auto* key = static_cast<QKeyEvent*>(event);
   // The control is the window's only focus stop: moving the focus on leaves it where it is.
   const bool tab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-                   (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+                   (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0 &&
+                   !(FTakesTab && FTakesTab());
   if (!tab && !IsWindowShortCut(*key))
     return QObject::eventFilter(watched, event);
   // Declining the override lets the window's shortcut run. A key press that still arrives belongs to a

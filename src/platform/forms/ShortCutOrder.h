@@ -3,14 +3,16 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 class QKeyEvent;
 class QWidget;
 
 class TShortCutOrder : public QObject {
 public:
-  // Watches `control`, a child of `window`; the commands are the actions added to `window`.
-  TShortCutOrder(QWidget& window, QWidget& control);
+  // Watches `control`, a child of `window`; the commands are the actions added to `window`. Tab goes to the
+  // control only while `takesTab` says so.
+  TShortCutOrder(QWidget& window, QWidget& control, std::function<bool()> takesTab = {});
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -19,4 +21,5 @@ private:
   bool IsWindowShortCut(const QKeyEvent& key) const;
 
   QWidget& FWindow;
+  std::function<bool()> FTakesTab;
 };

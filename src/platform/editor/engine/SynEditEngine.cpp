@@ -536,6 +536,72 @@ void TSynEditEngine::OnMarginClick(QObject* context, std::function<void(int line
                    [click = std::move(click)](int, int line, Qt::KeyboardModifiers) { click(line); });
 }
 
+void TSynEditEngine::ShowChoices(long typedLength, const std::vector<std::string>& utf8Choices) {
+  // A line break cannot be part of a choice, nor the unit separator; '?' and ' ', the engine's own
+  // separators, can.
+  constexpr char kSeparator = '\n';
+  constexpr char kTypeSeparator = '\x1F';
+  std::string list;
+  for (const std::string& choice : utf8Choices) {
+    if (!list.empty())
+      list += kSeparator;
+    list += choice;
+  }
+  FView.SendScintilla(Sci::SCI_AUTOCSETSEPARATOR, kSeparator);
+  FView.SendScintilla(Sci::SCI_AUTOCSETTYPESEPARATOR, kTypeSeparator);
+  FView.SendScintilla(Sci::SCI_AUTOCSETORDER, Sci::SC_ORDER_CUSTOM);
+  FView.SendScintilla(Sci::SCI_AUTOCSETIGNORECASE, true);
+  FView.SendScintilla(Sci::SCI_AUTOCSETAUTOHIDE, true);
+  FView.SendScintilla(Sci::SCI_AUTOCSHOW, static_cast<unsigned long>(typedLength), list.c_str());
+}
+
+bool TSynEditEngine::ChoicesShown() const {
+  return FView.SendScintilla(Sci::SCI_AUTOCACTIVE) != 0;
+}
+
+bool TSynEditEngine::ChoiceKey(int key) {
+  // The engine's own key map is empty (the editor binds its keys itself): its commands go to the list.
+  unsigned int message = 0;
+  switch (key) {
+  case Qt::Key_Up:
+    message = Sci::SCI_LINEUP;
+    break;
+  case Qt::Key_Down:
+    message = Sci::SCI_LINEDOWN;
+    break;
+  case Qt::Key_PageUp:
+    message = Sci::SCI_PAGEUP;
+    break;
+  case Qt::Key_PageDown:
+    message = Sci::SCI_PAGEDOWN;
+    break;
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    message = Sci::SCI_NEWLINE;
+    break;
+  case Qt::Key_Tab:
+    message = Sci::SCI_TAB;
+    break;
+  case Qt::Key_Escape:
+    message = Sci::SCI_CANCEL;
+    break;
+  default:
+    return false;
+  }
+  FView.SendScintilla(message);
+  return true;
+}
+
+void TSynEditEngine::OnChoice(QObject* context, std::function<void(std::string_view utf8)> chosen) {
+  QObject::connect(&FView, QOverload<const char*, int>::of(&Sci::SCN_AUTOCSELECTION), context,
+                   [this, chosen = std::move(chosen)](const char* selection, int) {
+                     // Cancelled while it is told, the engine inserts nothing itself.
+                     const std::string text(selection);
+                     FView.SendScintilla(Sci::SCI_AUTOCCANCEL);
+                     chosen(text);
+                   });
+}
+
 void TSynEditEngine::AskDoneNotices(bool asked) {
   FView.SendScintilla(Sci::SCI_SETMODEVENTMASK,
                       asked ? kBeforeEditNotices | kDoneEditNotices : kBeforeEditNotices);

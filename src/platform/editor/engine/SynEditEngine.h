@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QFont;
 class QImage;
@@ -197,6 +198,15 @@ public:
   void OnUpdate(QObject* context, std::function<void(bool selection)> update);
   void OnStyleNeeded(QObject* context, std::function<void(long position)> styleNeeded);
   void OnMarginClick(QObject* context, std::function<void(int line)> click);
+  // A list of choices below the caret for the `typedLength` bytes before it, which each choice starts with
+  // (letters' case aside), in the order given; typing narrows it, and it hides when nothing matches. A choice
+  // taken puts nothing in the text: `chosen` is told it.
+  void ShowChoices(long typedLength, const std::vector<std::string>& utf8Choices);
+  bool ChoicesShown() const;
+  // Works the list shown by Qt key `key`: Up, Down and the page keys move in it, Enter and Tab take the
+  // choice, Escape closes it. False for any other key.
+  bool ChoiceKey(int key);
+  void OnChoice(QObject* context, std::function<void(std::string_view utf8)> chosen);
   // Whether the notices of edits being done are sent as well; they cost the engine's screen-reader layer a
   // count from the start of the text on every edit.
   void AskDoneNotices(bool asked);
