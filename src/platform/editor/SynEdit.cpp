@@ -24,7 +24,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -62,6 +64,15 @@ QStringList DroppedFiles(const QMimeData* mimeData) {
 // file is held beside the engine's own, big enough that the engine's cost per call does not show.
 constexpr size_t kLoadPiece = size_t(1) << 20;
 
+// The engine counts positions in signed 32-bit numbers: a longer text would be cut or misplaced by it, so a
+// file that is, or whose text would be, longer is refused before any of it goes in.
+constexpr std::uint64_t kMaxTextLength = std::numeric_limits<std::int32_t>::max();
+
+void CheckTextLength(const std::string& path, std::uint64_t length) {
+  if (length > kMaxTextLength)
+    RaiseOpenError(path, "It is larger than 2 GiB, the most this editor can hold");
+}
+
 // Room left in the engine's text and style buffers when a file is loaded, so that typing does not make the
 // engine grow both buffers, copying the whole document twice, on the first key.
 size_t GrowthRoom(std::uint64_t fileSize) {
@@ -84,8 +95,10 @@ TDecodeEnd DecodeFile(const std::string& path, TDocumentDecoder& decoder, TProgr
   bool first = true;
   std::uint64_t done = 0;
   const bool read = ReadFilePieces(path, kLoadPiece, [&](std::string_view piece, std::uint64_t size) {
-    if (std::exchange(first, false))
+    if (std::exchange(first, false)) {
+      CheckTextLength(path, size);
       begin(size, piece);
+    }
     if (!decoder.Feed(piece, sink)) {
       feedAgain = true;
       return false;
@@ -158,8 +171,10 @@ std::optional<size_t> DecodedLength(const std::string& path, TDocumentDecoder& d
     const bool never = false;
     const TDecodeEnd end = DecodeFile(
         path, decoder, progress, [](std::uint64_t, std::string_view) {}, count, never);
-    if (end == TDecodeEnd::Finished)
+    if (end == TDecodeEnd::Finished) {
+      CheckTextLength(path, length);
       return length;
+    }
     if (end == TDecodeEnd::Stopped)
       return std::nullopt;
   }
@@ -244,6 +259,7 @@ bool TSynEditLines::LoadFromFile(const std::string& path, TProgress* progress,
     // page is converted.
     bool allAscii = true;
     std::string utf8;
+    std::uint64_t added = 0;
     // Text read in the code page grows in UTF-8, and so does a file whose breaks are rewritten. Growing the
     // engine's buffers piece by piece would copy them again and again: when the text does not fit in the
     // file's own size, or the file starts with text read in the code page, the text's length is counted
@@ -266,6 +282,8 @@ bool TSynEditLines::LoadFromFile(const std::string& path, TProgress* progress,
       if (full)
         return;
       room -= std::min(room, text.size());
+      added += text.size();
+      CheckTextLength(path, added);
       document->Add(text);
     };
     const auto begin = [&](std::uint64_t fileSize, std::string_view firstPiece) {

@@ -51,7 +51,8 @@ public:
 
   // Replaces the lines, the style and the encoding with the file's; empties undo and redo, puts the caret at
   // the start and sends no change event. The file is read in `encoding` when given (UTF-8 with or without
-  // byte-order mark alike: the file's start decides), in the encoding its bytes show otherwise. On failure,
+  // byte-order mark alike: the file's start decides), in the encoding its bytes show otherwise. A file whose
+  // text would be longer than the engine can hold (2 GiB) raises EFOpenError saying so. On failure,
   // or when `progress` reports that the user cancelled (the result is then false), the lines stay as they
   // were.
   bool LoadFromFile(const std::string& path, TProgress* progress = nullptr,
