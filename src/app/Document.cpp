@@ -287,6 +287,7 @@ bool TDocument::MayConvertTo(TTextEncoding encoding) {
 void TDocument::Settled(std::optional<TFileIdentity> identity) {
   FKnownPath = FFileName;
   FKnownIdentity = identity;
+  FKnownChecksum = identity && identity->CoarseTime() ? FileChecksum(FFileName) : std::nullopt;
   FAskedAbout.reset();
   FJournalTimer.stop();
   FJournal.Restart({FFileName, identity, std::nullopt, FEditor.Lines().Encoding()});
@@ -304,9 +305,17 @@ bool TDocument::MayOverwrite() {
   // A file deleted meanwhile is simply written again; where something else than a file took its place, the
   // save reports that.
   const std::optional<TFileIdentity> now = FileIdentityOf(FFileName);
-  if (!now || now == FKnownIdentity || !IsExistingFile(FFileName))
+  if (!now || !KnownFileChanged(now) || !IsExistingFile(FFileName))
     return true;
   return FDialogs.AskYesNo(&FWindow, ShownName(FFileName) + " was changed by another program. Overwrite it?");
+}
+
+bool TDocument::KnownFileChanged(const std::optional<TFileIdentity>& now) const {
+  if (now != FKnownIdentity)
+    return true;
+  // A clock of whole seconds or coarser keeps the identity through a change of the same size made within its
+  // step: the content tells.
+  return now && FKnownChecksum && FileChecksum(FKnownPath) != FKnownChecksum;
 }
 
 void TDocument::Watch() {
@@ -352,7 +361,7 @@ void TDocument::CheckOutsideChange() {
   if (FKnownPath.empty() || FKnownPath != FFileName)
     return;
   const std::optional<TFileIdentity> now = FileIdentityOf(FKnownPath);
-  if (now == FKnownIdentity || (FAskedAbout && *FAskedAbout == now))
+  if (!KnownFileChanged(now) || (FAskedAbout && *FAskedAbout == now))
     return;
   const TDocumentBusy busy(*this);
   const std::string name = ShownName(FKnownPath);

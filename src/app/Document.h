@@ -101,6 +101,8 @@ private:
   // Before writing over the file at the document's path: false when it was changed by another program since
   // the last load or save and the user does not want it overwritten.
   bool MayOverwrite();
+  // Whether the file at the known path is no longer the one the text last matched, its identity being `now`.
+  bool KnownFileChanged(const std::optional<TFileIdentity>& now) const;
   void Watch();
   void ScheduleCheck();
   bool Reload(std::optional<TTextEncoding> encoding = std::nullopt);
@@ -122,6 +124,8 @@ private:
   // The file the text last matched, and its identity then (none: no file was there).
   std::string FKnownPath;
   std::optional<TFileIdentity> FKnownIdentity;
+  // That file's content, where its clock is too coarse for the identity to tell every change.
+  std::optional<std::uint64_t> FKnownChecksum;
   // The outside change the user was last asked about, so that one change is asked about once.
   std::optional<std::optional<TFileIdentity>> FAskedAbout;
   QFileSystemWatcher FWatcher;

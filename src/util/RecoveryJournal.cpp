@@ -307,7 +307,10 @@ bool BaseStillMatches(const TJournalBase& base) {
   const std::optional<TFileIdentity> now = FileIdentityOf(base.Path);
   if (!base.Identity || !now)
     return !base.Identity && !now;
-  return *now == *base.Identity || (base.Checksum && FileChecksum(base.Path) == base.Checksum);
+  const bool sameContent = base.Checksum && FileChecksum(base.Path) == base.Checksum;
+  if (*now != *base.Identity)
+    return sameContent;
+  return !now->CoarseTime() || !base.Checksum || sameContent;
 }
 
 std::string RecoveryFolder() {

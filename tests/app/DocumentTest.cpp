@@ -1,15 +1,18 @@
 // The document's promises that nothing typed is lost: the question before every command that would discard
 // the text, Save As before replacing a file, changes made by other programs, and the recovery journal.
 #include "app/Document.h"
+#include "CoarseClock.h"
 #include "FileContent.h"
 #include "FormTest.h"
 #include "QtTestSupport.h"
+#include "platform/core/FileStream.h"
 #include "platform/editor/SynEdit.h"
 #include "util/RecoveryJournal.h"
 
 #include <QStatusBar>
 #include <QTest>
 #include <QUrl>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -267,6 +270,49 @@ TEST_F(DocumentTest, OwnSavesGoUnnoticedAndTheWatchFollowsARename) {
   Type("z");
   FForm->Action("FileSave1")->trigger(); // no question: the file is as last loaded
   EXPECT_EQ(FileContent(path), "zthen written\n");
+}
+
+// A file system whose clock is coarse (FAT's two seconds) keeps a file's identity through a change of the
+// same size within one tick: the content still shows it.
+TEST_F(DocumentTest, ChangeWithinOneTickOfACoarseClockIsNoticed) {
+  const std::string path = MakeFile("app.ini", "k=1\n");
+  SetCoarseTime(path);
+  MakeForm({QString::fromStdString(path)});
+
+  RewriteWithinTheSameTick(path, "k=2\n");
+  FForm->Document().CheckOutsideChange();
+  EXPECT_EQ(EditorText(), "k=2\n") << "reloaded, having no changes of its own";
+
+  Type("x");
+  EXPECT_CALL(*FDialogs, AskYesNo(_, HasSubstr("Reload it and lose your changes?"))).WillOnce(Return(false));
+  RewriteWithinTheSameTick(path, "k=3\n");
+  FForm->Document().CheckOutsideChange();
+  EXPECT_CALL(*FDialogs, AskYesNo(_, "app.ini was changed by another program. Overwrite it?"))
+      .WillOnce(Return(false));
+  FForm->Action("FileSave1")->trigger();
+  EXPECT_EQ(FileContent(path), "k=3\n");
+}
+
+// The journal goes only once the save is on the disk, its new name included: a save whose folder could not be
+// flushed is an error, and the typing stays recoverable.
+TEST_F(DocumentTest, JournalStaysUntilTheSaveIsOnTheDisk) {
+  const std::string path = MakeFile("app.ini", "k=v\n");
+  MakeForm({QString::fromStdString(path)});
+  Type("x");
+  FForm->Document().FlushJournal();
+  ASSERT_EQ(RecoveryFiles().size(), 1u);
+
+  FolderSyncFault = [] { return EIO; };
+  EXPECT_CALL(*FDialogs, ShowError(_, "Stream write error \"" + path + "\". Input/output error."));
+  FForm->Action("FileSave1")->trigger();
+  FolderSyncFault = nullptr;
+  EXPECT_TRUE(FForm->Modified());
+  EXPECT_EQ(RecoveryFiles().size(), 1u);
+
+  FForm->Action("FileSave1")->trigger();
+  EXPECT_FALSE(FForm->Modified());
+  EXPECT_EQ(FileContent(path), "xk=v\n");
+  EXPECT_TRUE(RecoveryFiles().empty());
 }
 
 unsigned Mode(const std::string& path) {

@@ -1,6 +1,7 @@
 // The recovery journal: its bytes read back whole and after any cut, the edits applied, the checks that say
 // whether they still belong to a file, and the journal files with their permissions and locks.
 #include "util/RecoveryJournal.h"
+#include "CoarseClock.h"
 #include "FileContent.h"
 
 #include <filesystem>
@@ -213,6 +214,20 @@ TEST_F(RecoveryFiles, BaseMatchesTheFileByIdentityOrContent) {
   EXPECT_FALSE(BaseStillMatches({document, std::nullopt, std::nullopt}));
   std::ofstream(document, std::ios::binary) << "k=w\n";
   EXPECT_FALSE(BaseStillMatches(base));
+}
+
+// Where the clock is coarse, a change of the same size keeps the file's identity: its content decides.
+TEST_F(RecoveryFiles, OnACoarseClockTheBaseMatchesByContent) {
+  const std::string document = (FFolder / "app.ini").string();
+  std::ofstream(document, std::ios::binary) << "k=v\n";
+  SetCoarseTime(document);
+  const TJournalBase base{document, FileIdentityOf(document), FileChecksum(document)};
+
+  RewriteWithinTheSameTick(document, "k=w\n");
+  ASSERT_EQ(FileIdentityOf(document), base.Identity);
+  EXPECT_FALSE(BaseStillMatches(base));
+  RewriteWithinTheSameTick(document, "k=v\n");
+  EXPECT_TRUE(BaseStillMatches(base));
 }
 
 TEST_F(RecoveryFiles, BaseChecksumIsTakenAheadOnlyOfTheFileTheBaseNames) {
