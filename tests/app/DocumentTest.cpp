@@ -309,6 +309,9 @@ TEST_F(DocumentTest, JournalStaysUntilTheSaveIsOnTheDisk) {
   EXPECT_TRUE(FForm->Modified());
   EXPECT_EQ(RecoveryFiles().size(), 1u);
 
+  // The new content did take the file's name, unflushed: the file is no longer the one last loaded.
+  EXPECT_CALL(*FDialogs, AskYesNo(_, "app.ini was changed by another program. Overwrite it?"))
+      .WillOnce(Return(true));
   FForm->Action("FileSave1")->trigger();
   EXPECT_FALSE(FForm->Modified());
   EXPECT_EQ(FileContent(path), "xk=v\n");
