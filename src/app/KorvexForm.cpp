@@ -28,9 +28,9 @@ namespace {
 
 // Where the window opens on a first start; uic keeps only the size of a top-level form.
 constexpr QPoint kDesignPosition(294, 205);
-// The document's state, its modified flag's panel, then the caret's place, the encoding, the line break and
-// the typing mode.
-constexpr int kStatusPanelWidths[TKorvexForm::kStatusPanelCount] = {120, 50, 120, 100, 60, 40};
+// The document's state, its modified flag's panel, then the caret's place, the encoding, the line break,
+// the typing mode and the dialect.
+constexpr int kStatusPanelWidths[TKorvexForm::kStatusPanelCount] = {120, 50, 120, 100, 60, 40, 110};
 constexpr int kToolButtonWidth = 32;
 
 QString ShortHint(const char* hint) {
@@ -59,6 +59,7 @@ TKorvexForm::TKorvexForm(std::unique_ptr<TDialogProvider> dialogs, const QString
   BuildStructureViews();
   BuildToolBar();
   BuildStatusBar();
+  BuildDialectCommands();
   new TShortCutOrder(*this, *FUi->SynEdit1->FocusWidget());
   FUi->SynEdit1->SetErrorHandler(
       [this](const std::string& message) { FDialogs->ShowError(this, ErrorBoxText(message)); });
@@ -81,7 +82,7 @@ TKorvexForm::~TKorvexForm() {
   disconnect(qApp, nullptr, this, nullptr);
   disconnect(FUi->SynEdit1, nullptr, this, nullptr);
   FUi->SynEdit1->SetErrorHandler(nullptr);
-  // The editor is destroyed with the window's children, after the highlighter it still refers to.
+  // The editor is destroyed with the window's children, after the highlighters it may still refer to.
   FUi->SynEdit1->SetHighlighter(nullptr);
 }
 
@@ -242,7 +243,8 @@ void TKorvexForm::BuildStatusBar() {
   connect(FDocument.get(), &TDocument::FormatChanged, this, &TKorvexForm::ShowFormat);
   FStatusPanels[kEncodingPanel]->setToolTip("Encoding");
   FStatusPanels[kLineBreakPanel]->setToolTip("Line break");
-  for (const int panel : {kEncodingPanel, kLineBreakPanel}) {
+  FStatusPanels[kDialectPanel]->setToolTip("Dialect");
+  for (const int panel : {kEncodingPanel, kLineBreakPanel, kDialectPanel}) {
     FStatusPanels[panel]->setCursor(Qt::PointingHandCursor);
     FStatusPanels[panel]->installEventFilter(this);
   }

@@ -3,6 +3,7 @@
 #include "util/RecoveryJournal.h"
 #include "CoarseClock.h"
 #include "FileContent.h"
+#include "TestFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -112,7 +113,7 @@ TEST(RecoveryJournal, ChecksumDependsOnTheBytesNotOnHowTheyArePieced) {
 class RecoveryFiles : public testing::Test {
 public:
   void SetUp() override {
-    FFolder = fs::temp_directory_path() / ("korvex-recovery-" + std::to_string(::getpid()));
+    FFolder = NewTestFolder("korvex-recovery");
     fs::create_directories(FFolder);
   }
   void TearDown() override {

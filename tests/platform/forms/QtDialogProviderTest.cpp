@@ -1,6 +1,7 @@
 // The real boxes and file dialogs, built but never shown: their texts and the names they accept.
 #include "platform/forms/QtDialogProvider.h"
 #include "QtTestSupport.h"
+#include "TestFolder.h"
 
 #include <QLineEdit>
 #include <QPrinter>
@@ -29,7 +30,7 @@ TEST(QtDialogProvider, MessagesShowFileNamesAsTheFileSystemSpellsThem) {
 }
 
 TEST(QtDialogProvider, FileDialogsStartAtTheDocumentAndGiveBackItsBytes) {
-  const fs::path folder = fs::temp_directory_path() / ("korvex-dialogs-" + std::to_string(::getpid()));
+  const fs::path folder = NewTestFolder("korvex-dialogs");
   fs::create_directories(folder);
   const std::string existing = (folder / kAccentedName).string();
   std::ofstream(existing) << "x";
@@ -38,11 +39,12 @@ TEST(QtDialogProvider, FileDialogsStartAtTheDocumentAndGiveBackItsBytes) {
   for (const auto mode : {QFileDialog::AcceptOpen, QFileDialog::AcceptSave}) {
     for (const std::string& chosen : {existing, missing}) {
       SCOPED_TRACE(chosen);
-      const auto dialog =
-          MakeFileDialog(nullptr, {chosen, folder.string() + "/", "Text Files|*.ini; *.txt"}, mode);
+      const auto dialog = MakeFileDialog(
+          nullptr, {chosen, folder.string() + "/", "Text Files|*.ini; *.txt|All files|*"}, mode);
       dialog->setOption(QFileDialog::DontUseNativeDialog);
       EXPECT_EQ(dialog->directory().absolutePath().toStdString(), folder.string());
-      EXPECT_EQ(dialog->nameFilters(), QStringList{"Text Files (*.ini *.txt)"});
+      EXPECT_EQ(dialog->nameFilters(), (QStringList{"Text Files (*.ini *.txt)", "All files (*)"}));
+      EXPECT_EQ(dialog->selectedNameFilter(), "Text Files (*.ini *.txt)");
       // A name that does not exist is accepted by Open as well as by Save As, and a file that does exist is
       // replaced by Save As without a question.
       static_cast<QDialog&>(*dialog).accept(); // as the dialog's Open or Save button does
