@@ -12,6 +12,7 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,10 +110,17 @@ private:
   void OfferRecovery(const std::string& path);
   // Applies the journal's edits to the text just loaded; false when they do not fit it.
   bool Recover(const TJournal& journal);
-  // The text just loaded, read again in `encoding` when it was read in the other one; false when the user
-  // cancelled that.
-  bool ReadIn(TTextEncoding encoding);
+  // The text just loaded, read again in `encoding` when it was read in the other one (or, `textOnly`,
+  // emptied in it); false when the user cancelled that.
+  bool ReadIn(TTextEncoding encoding, bool textOnly);
   void TextEdited(long start, long removed, std::string_view inserted);
+  // Runs `work`, whose only edits make the text's breaks the style's: the journal holds them as that
+  // style, also when `styleChosen` and no break changed.
+  void Rebreaking(bool styleChosen, const std::function<void()>& work);
+  // Runs `record`, which adds to the journal, and has what it added written within the journal's delay.
+  void JournalChanged(const std::function<void()>& record);
+  // The text no longer matches its file (that changed, or went): the journal starts again from the text.
+  void RebaseJournal();
 
   friend class TDocumentBusy;
 
@@ -134,4 +142,7 @@ private:
   bool FCheckDeferred = false;
   TRecoveryJournal FJournal;
   QTimer FJournalTimer;
+  // While the text's breaks are remade, and whether an edit did so.
+  bool FRebreaking = false;
+  bool FRebroken = false;
 };
