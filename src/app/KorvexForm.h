@@ -68,6 +68,8 @@ public:
   QString StatusText(int panel) const;
   QWidget* StatusPanel(int panel) const;
   TDocument& Document() const { return *FDocument; }
+  // Writes the recovery journal's pending edits now: the program is about to end without a word.
+  void FlushRecovery();
   const std::string& FileName() const;
   bool Modified() const;
 

@@ -30,7 +30,8 @@ std::string SettingsSection(const QWidget& form) {
 
 void TKorvexForm::BuildStructureViews() {
   TSynEdit& editor = Editor();
-  FDocumentCheck = new TDocumentCheck(editor, this);
+  FDocumentCheck = new TDocumentCheck(
+      editor, this, [this](const std::function<void()>& entry) { RunGuarded(*FDialogs, this, entry); });
   FFormatCheck = new TFormatCheck(editor, *FDocumentCheck, this);
   FSectionsPanel = new TSectionsPanel(*FDocumentCheck, *FFormatCheck);
   FSectionsDock = new QDockWidget("Sections", this);
