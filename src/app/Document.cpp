@@ -231,12 +231,18 @@ bool TDocument::WriteAs(const std::string& path, std::optional<TTextEncoding> en
 }
 
 bool TDocument::Load(std::optional<TTextEncoding> encoding) {
-  if (!IsExistingFile(FFileName)) {
-    // Nothing is read and the text stays; the name now stands for a file that is not there.
+  // Anything at the name that is not a file (a folder, a FIFO) is refused by the load below, now rather than
+  // at the first save.
+  if (!IsExistingFile(FFileName) && !FileIdentityOf(FFileName)) {
+    // Nothing is read and the text stays; the name now stands for a file that is not there yet.
     FKnownPath = FFileName;
     FKnownIdentity.reset();
     FAskedAbout.reset();
     Watch();
+    if (!FFileName.empty()) {
+      emit CaptionChanged(FFileName);
+      emit Note(FileNameToText(ShownName(FFileName) + " does not exist yet; it is created when you save"));
+    }
     return true;
   }
   if (!OfferInterruptedSave())
@@ -246,6 +252,8 @@ bool TDocument::Load(std::optional<TTextEncoding> encoding) {
   if (!FEditor.Lines().LoadFromFile(FFileName, StartProgress("Loading %1...", FFileName).get(), encoding))
     return false;
   Settled(identity);
+  if (IsReadOnlyFile(FFileName))
+    emit Note(FileNameToText(ShownName(FFileName) + " is read-only"));
   return true;
 }
 
@@ -388,8 +396,10 @@ void TDocument::OfferRecovery(const std::string& path) {
     const std::optional<TJournal> journal = DecodeJournal(file.Content());
     if (!journal || journal->Base.Path != path)
       continue;
-    const std::string question = "Unsaved changes to " + ShownName(path) + " from " +
-                                 DateTimeText(file.ModifiedTime()) + " were found. Recover them?";
+    // "File" reads as a file of that name here, where nothing else says the document has none.
+    const std::string what = path.empty() ? "an unnamed document" : ShownName(path);
+    const std::string question = "Unsaved changes to " + what + " from " + DateTimeText(file.ModifiedTime()) +
+                                 " were found. Recover them?";
     switch (FDialogs.AskRecover(&FWindow, question)) {
     case TRecoveryAnswer::Cancel:
       return;

@@ -80,7 +80,16 @@ void TKorvexForm::RepeatFind(bool backwards) {
   }
   TEditorSearchOptions options = FLastFind->Options;
   options.Set(soBackwards, backwards);
-  SearchEditor(FLastFind->Text, {}, options);
+  // The search leaves from the selection's edge on its side: turning back right after a hit goes on to the
+  // hit before it, rather than finding the one just selected again. Nothing found leaves all as it was.
+  TSynEdit& editor = *FUi->SynEdit1;
+  const long anchor = editor.Anchor();
+  const long caret = editor.Caret();
+  if (editor.SelAvail())
+    editor.SetSelection(backwards ? editor.SelectionEnd() : editor.SelectionStart(),
+                        backwards ? editor.SelectionStart() : editor.SelectionEnd());
+  if (SearchEditor(FLastFind->Text, {}, options) == 0)
+    editor.SetSelection(anchor, caret);
 }
 
 void TKorvexForm::SearchGotoLineExecute() {
@@ -101,5 +110,9 @@ void TKorvexForm::ReplaceDialog1Replace() {
   const std::unique_ptr<TProgress> progress =
       options.Contains(soReplaceAll) ? FDialogs->StartProgress(this, QStringLiteral("Replacing..."))
                                      : nullptr;
-  SearchEditor(ReplaceDialog1->FindText(), ReplaceDialog1->ReplaceText(), options, progress.get());
+  const int count =
+      SearchEditor(ReplaceDialog1->FindText(), ReplaceDialog1->ReplaceText(), options, progress.get());
+  // Without a word, a Replace All that found nothing looks like one that did not run.
+  if (options.Contains(soReplaceAll))
+    ShowNote(QString("%1 replaced").arg(count));
 }

@@ -1,5 +1,5 @@
-// The check's problems shown in the text: a mark in the gutter beside each problem line, whose tooltip gives
-// the message, and the line's text underlined with a wavy line.
+// The check's problems shown in the text: a mark in the gutter beside each problem line and the line's text
+// underlined with a wavy line, the tooltip of each giving the message.
 #pragma once
 
 #include <QObject>

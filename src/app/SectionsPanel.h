@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class QAbstractItemView;
 class QLineEdit;
 class QListView;
 class QModelIndex;
@@ -24,7 +25,7 @@ public:
   QTreeView& Sections() const { return *FSections; }
   QListView& Problems() const { return *FProblems; }
 
-  // Selects the section that holds 0-based `line`, or none, without going anywhere.
+  // Selects the section that holds 0-based `line` and the problem on it, or none, without going anywhere.
   void ShowLine(int line);
 
 signals:
@@ -36,6 +37,8 @@ private:
   void ApplyFilter();
   void ChooseSection(const QModelIndex& index);
   void ChooseProblem(const QModelIndex& index);
+  // Selects `row` of `view`, or none for -1.
+  static void SelectRow(QAbstractItemView& view, int row);
 
   TDocumentCheck& FCheck;
   QLineEdit* FFilter;

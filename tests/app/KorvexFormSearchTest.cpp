@@ -17,6 +17,8 @@
 #include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using testing::_;
 using testing::Return;
@@ -96,6 +98,10 @@ TEST_F(KorvexFormSearch, ReplaceAndReplaceAllThenOneUndo) {
   Editor().SetCaret(0L);
   Click(replace, "ReplaceAllButton");
   EXPECT_EQ(Editor().TextBytes(), "a=new\nb=new new\nc=new\n");
+  EXPECT_EQ(FForm->StatusNote(), "2 replaced");
+  Editor().SetCaret(0L);
+  Click(replace, "ReplaceAllButton");
+  EXPECT_EQ(FForm->StatusNote(), "0 replaced") << "a Replace All that found nothing says so too";
   Editor().Undo();
   EXPECT_EQ(Editor().TextBytes(), "a=new\nb=old new\nc=OLD\n") << "one undo takes back the whole Replace All";
 }
@@ -290,19 +296,32 @@ TEST_F(KorvexFormKeys, FindNextAndPreviousRepeatTheLastRequestWithoutTheDialog) 
   find.SetFindText("keys");
   CloseFindDialog();
 
-  Press(Qt::Key_F3);
-  EXPECT_EQ(Selected(), "13-16");
-  Press(Qt::Key_F3);
-  EXPECT_EQ(Selected(), "18-21");
-  Press(Qt::Key_F3);
-  EXPECT_EQ(Selected(), "18-21") << "keys is no whole word, and the search does not wrap";
-  Press(Qt::Key_F3, Qt::ShiftModifier);
-  EXPECT_EQ(Selected(), "18-21") << "reversing finds the same hit again";
-  Press(Qt::Key_F3, Qt::ShiftModifier);
-  EXPECT_EQ(Selected(), "13-16");
-  Press(Qt::Key_F3, Qt::ShiftModifier);
-  Press(Qt::Key_F3, Qt::ShiftModifier);
-  EXPECT_EQ(Selected(), "7-10") << "my_key is no whole word";
+  // Whole words "KEY" at 7-10, 13-16 and 18-21; "my_key" and "keys" are none. F3 is "+", Shift+F3 "-".
+  const struct {
+    const char* Name;
+    long Anchor; // the selection the keys start from
+    long Caret;
+    const char* Keys;
+    std::vector<std::string> Selected; // after each key
+  } cases[] = {
+      {"DownToTheLastAndNoFurther", 0, 0, "++++", {"7-10", "13-16", "18-21", "18-21"}},
+      {"BackAfterAHitFoundDownward", 13, 16, "-", {"7-10"}},
+      {"OnAfterAHitFoundUpward", 16, 13, "+", {"18-21"}},
+      {"TurningBackAtTheLast", 18, 21, "---+", {"13-16", "7-10", "7-10", "13-16"}},
+      {"FromACaretInsideAHit", 14, 14, "-", {"7-10"}},
+      {"FromACaretInsideAHitDownward", 14, 14, "+", {"18-21"}},
+      {"NothingBeyondASelectionKeepsIt", 0, 20, "-+", {"0-20", "0-20"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Editor().SetSelection(c.Anchor, c.Caret);
+    for (size_t key = 0; c.Keys[key] != '\0'; ++key) {
+      Press(Qt::Key_F3, c.Keys[key] == '-' ? Qt::ShiftModifier : Qt::NoModifier);
+      EXPECT_EQ(Selected(), c.Selected[key]) << "after key " << key + 1;
+    }
+  }
+  // A search that finds nothing leaves the caret at the end of the selection where it was.
+  EXPECT_EQ(Editor().Caret(), 20);
   EXPECT_FALSE(find.isVisible());
   EXPECT_EQ(Editor().TextBytes(), "my_key\nKey=1 key\n[key]\nkeys=2\n");
 }
