@@ -1,5 +1,6 @@
 #include "app/Document.h"
 
+#include "highlight/IniDialect.h"
 #include "platform/core/AnsiCodePage.h"
 #include "platform/core/FileStream.h"
 #include "platform/core/LocaleEncoding.h"
@@ -12,7 +13,15 @@
 
 namespace {
 
-constexpr const char* kFileFilter = "Text Files|*.ini; *.txt";
+// Text files first, as ever; then every file name a dialect is chosen for; then any file.
+std::string FileFilter() {
+  std::string patterns = ConfigFilePatterns();
+  for (std::size_t space = patterns.find(' '); space != std::string::npos;
+       space = patterns.find(' ', space + 2))
+    patterns.replace(space, 1, "; ");
+  return "Text Files|*.ini; *.txt|Configuration files|" + patterns + "|All files|*";
+}
+
 // Well inside the two seconds by which the journal may trail the last edit.
 constexpr int kJournalDelayMs = 1000;
 
@@ -98,7 +107,7 @@ TDocument::TDocument(TSynEdit& editor, TDialogProvider& dialogs, QWidget& window
 TDocument::~TDocument() = default;
 
 TFileDialogSetup TDocument::DialogSetup() const {
-  return {FFileName, FolderPart(FFileName), kFileFilter};
+  return {FFileName, FolderPart(FFileName), FileFilter()};
 }
 
 void TDocument::Start(const std::string& path) {
@@ -149,7 +158,7 @@ bool TDocument::SaveAs(std::optional<TTextEncoding> encoding) {
         FDialogs.AskYesNo(&FWindow, ShownName(*chosen) + " already exists. Replace it?"))
       return WriteAs(*chosen, encoding);
     // No: the dialog again, at the name that was refused.
-    setup = {*chosen, FolderPart(*chosen), kFileFilter};
+    setup = {*chosen, FolderPart(*chosen), FileFilter()};
   }
 }
 

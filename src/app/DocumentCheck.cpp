@@ -53,6 +53,13 @@ void TDocumentCheck::Finish() {
   emit Updated();
 }
 
+void TDocumentCheck::SetDialect(TIniDialect dialect) {
+  if (dialect == FCheck.Dialect())
+    return;
+  FCheck.SetDialect(dialect);
+  TextReplaced();
+}
+
 // Only the span of the edits is noted here: the text may not be read while it is being changed.
 void TDocumentCheck::TextEdited(long start, long removed, std::string_view inserted) {
   const long added = static_cast<long>(inserted.size());

@@ -28,6 +28,8 @@ public:
   bool Current() const;
   // The edits made so far are taken in, and the pass goes on until it is done, however long that takes.
   void Finish();
+  // Reads the whole text again in `dialect`.
+  void SetDialect(TIniDialect dialect);
 
   // How long one slice of the pass may hold the window.
   static constexpr int kSliceMs = 8;

@@ -55,6 +55,7 @@ TKorvexForm::TKorvexForm(std::unique_ptr<TDialogProvider> dialogs, const QString
   BuildStructureViews();
   BuildToolBar();
   BuildStatusBar();
+  BuildDialectCommands();
   new TShortCutOrder(*this, *FUi->SynEdit1->FocusWidget());
   FUi->SynEdit1->SetErrorHandler(
       [this](const std::string& message) { FDialogs->ShowError(this, ErrorBoxText(message)); });
@@ -77,7 +78,7 @@ TKorvexForm::~TKorvexForm() {
   disconnect(qApp, nullptr, this, nullptr);
   disconnect(FUi->SynEdit1, nullptr, this, nullptr);
   FUi->SynEdit1->SetErrorHandler(nullptr);
-  // The editor is destroyed with the window's children, after the highlighter it still refers to.
+  // The editor is destroyed with the window's children, after the highlighters it may still refer to.
   FUi->SynEdit1->SetHighlighter(nullptr);
 }
 
@@ -257,7 +258,8 @@ void TKorvexForm::BuildStatusBar() {
   connect(FDocument.get(), &TDocument::FormatChanged, this, &TKorvexForm::ShowFormat);
   FStatusPanels[kEncodingPanel]->setToolTip("Encoding");
   FStatusPanels[kLineBreakPanel]->setToolTip("Line break");
-  for (const int panel : {kEncodingPanel, kLineBreakPanel}) {
+  FStatusPanels[kDialectPanel]->setToolTip("Dialect");
+  for (const int panel : {kEncodingPanel, kLineBreakPanel, kDialectPanel}) {
     FStatusPanels[panel]->setCursor(Qt::PointingHandCursor);
     FStatusPanels[panel]->installEventFilter(this);
   }

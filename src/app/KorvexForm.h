@@ -1,6 +1,8 @@
 // The main window: the one open document, its file commands, and the question about unsaved changes.
 #pragma once
 
+#include "highlight/IniDialect.h"
+#include "highlight/SynHighlighterDialect.h"
 #include "highlight/SynHighlighterIni.h"
 #include "platform/editor/Printers.h"
 #include "platform/editor/SynEditPrint.h"
@@ -8,6 +10,7 @@
 #include "platform/editor/SynEditSearchReplace.h"
 #include "platform/forms/DialogProvider.h"
 #include "platform/forms/ImageList.h"
+#include "util/DialectChoices.h"
 #include "util/RecentFiles.h"
 
 #include <QMainWindow>
@@ -54,12 +57,13 @@ public:
   const TImageList& ToolImages() const { return FToolImages; }
   const TImageList& SynImages() const { return FSynImages; }
   // The status bar's panels: the document's state, its modified flag, the caret's place, the encoding, the
-  // line break and the typing mode.
-  static constexpr int kStatusPanelCount = 6;
+  // line break, the typing mode and the dialect.
+  static constexpr int kStatusPanelCount = 7;
   static constexpr int kCaretPanel = 2;
   static constexpr int kEncodingPanel = 3;
   static constexpr int kLineBreakPanel = 4;
   static constexpr int kModePanel = 5;
+  static constexpr int kDialectPanel = 6;
   QString StatusText(int panel) const;
   QWidget* StatusPanel(int panel) const;
   // The last note of something that happened without being asked for, beside the panels.
@@ -72,6 +76,8 @@ public:
   TSectionsPanel& SectionsPanel() const { return *FSectionsPanel; }
   QDockWidget& SectionsDock() const { return *FSectionsDock; }
   TProblemMarks& Marks() const { return *FProblemMarks; }
+  // The dialect the document is read in.
+  TIniDialect Dialect() const { return FDialect; }
 
   TFindDialog& FindDialog() const { return *FindDialog1; }
   TReplaceDialog& ReplaceDialog() const { return *ReplaceDialog1; }
@@ -83,7 +89,7 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
-  // A click on the encoding or the line-break panel offers its choices.
+  // A click on the encoding, the line-break or the dialect panel offers its choices.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -174,7 +180,20 @@ private:
   void ShowSectionsPanel(bool shown);
   void GoToChosenLine(int line);
 
+  // The document's dialect: detected from the file `path` (empty: none) and the choice remembered for it,
+  // shown, and chosen in its panel or View > Dialect; it recolours the text and checks it again at once.
+  void BuildDialectCommands();
+  void DetectDialect(const std::string& path);
+  void SetDialect(TIniDialect dialect);
+  void ChooseDialect(TIniDialect dialect);
+  void Dialect1Popup();
+
   TSynIniSyn SynIniSyn1;
+  // The other dialects' scanner, and the line above the scanned one it read last.
+  TSynDialectSyn FDialectSyn;
+  std::string FDialectSynLine;
+  TIniDialect FDialect = TIniDialect::Ini;
+  TDialectChoices FDialectChoices;
   TSynEditSearch SynEditSearch1;
   TPrinter FPrinter;
   TSynEditPrint SynEditPrint1{FPrinter};

@@ -104,7 +104,8 @@ bool TKorvexForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     for (const auto& [panel, menu] :
-         {std::pair{kEncodingPanel, "Encoding1"}, std::pair{kLineBreakPanel, "LineBreak1"}}) {
+         {std::pair{kEncodingPanel, "Encoding1"}, std::pair{kLineBreakPanel, "LineBreak1"},
+          std::pair{kDialectPanel, "Dialect1"}}) {
       if (watched == FStatusPanels[panel]) {
         PopUpAbovePanel(*MenuItem(menu)->menu(), panel);
         return true;

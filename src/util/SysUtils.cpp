@@ -154,6 +154,7 @@ private:
 };
 
 constexpr const char* kRecentFilesSection = "Reopen";
+constexpr const char* kDialectChoicesSection = "Dialects";
 
 std::string RecentFileValue(size_t index) {
   return "File" + std::to_string(index + 1);
@@ -262,6 +263,22 @@ TRecentFiles ReadRecentFiles() {
       files.push_back(std::move(*path));
   }
   return TRecentFiles(files);
+}
+
+TDialectChoices ReadDialectChoices() {
+  const TRegistryIniFile store(AppRegistryKey());
+  std::vector<std::string> stored;
+  for (size_t index = 0; index < TDialectChoices::kMaxCount; ++index)
+    stored.push_back(store.ReadString(kDialectChoicesSection, RecentFileValue(index), ""));
+  return TDialectChoices(stored);
+}
+
+void WriteDialectChoices(const TDialectChoices& choices) {
+  TRegistryIniFile store(AppRegistryKey());
+  const std::vector<std::string> stored = choices.Stored();
+  for (size_t index = 0; index < TDialectChoices::kMaxCount; ++index)
+    store.WriteString(kDialectChoicesSection, RecentFileValue(index),
+                      index < stored.size() ? stored[index] : "");
 }
 
 void WriteRecentFiles(const TRecentFiles& files) {

@@ -2,6 +2,7 @@
 // document named on the command line, and the maker's web address.
 #pragma once
 
+#include "util/DialectChoices.h"
 #include "util/RecentFiles.h"
 #include "util/SysPaths.h"
 
@@ -42,6 +43,13 @@ void SaveFormPlacement(QWidget& form);
 TRecentFiles ReadRecentFiles();
 // Writes all eight values, those beyond the list empty. Raises ERegistryException when they cannot be stored.
 void WriteRecentFiles(const TRecentFiles& files);
+
+// The dialects chosen for files, kept under AppRegistryKey() in the sub-key "Dialects" as the values File1 to
+// File32, each "NAME PATH" with PATH written by FileNameToStored. Raises ERegistryException for a value that
+// is not text.
+TDialectChoices ReadDialectChoices();
+// Writes all the values, those beyond the list empty. Raises ERegistryException when they cannot be stored.
+void WriteDialectChoices(const TDialectChoices& choices);
 
 // The program's arguments as text that keeps every byte (FileNameToCarriedText): a file name need not be
 // valid UTF-8, and the application object's own list would replace what is not.

@@ -35,4 +35,19 @@ TEST(KorvexStyles, ChangeSectionKeyAndStringOnly) {
   EXPECT_TRUE(highlighter.CommentAttri().Style().Contains(fsItalic));
 }
 
+// The other dialects look alike: a desktop locale as the key it belongs to, a git subsection as its section.
+TEST(KorvexStyles, DialectsShowLocalesAsKeysAndSubsectionsAsSections) {
+  TSynDialectSyn highlighter;
+  int notices = 0;
+  highlighter.AddChangeListener(&notices, [&] { ++notices; });
+  ApplyKorvexStyles(highlighter);
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(highlighter.SectionAttri().Background(), 16744448u);
+  EXPECT_EQ(highlighter.KeyAttri().Foreground(), clMaroon);
+  EXPECT_EQ(highlighter.LocaleAttri().Foreground(), clMaroon);
+  EXPECT_EQ(highlighter.SubsectionAttri().Foreground(), clWhite);
+  EXPECT_EQ(highlighter.SubsectionAttri().Background(), 16744448u);
+  EXPECT_TRUE(highlighter.CommentAttri().Style().Contains(fsItalic));
+}
+
 } // namespace

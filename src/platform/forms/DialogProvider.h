@@ -17,11 +17,11 @@ class QWidget;
 enum class TModalAnswer { Yes, No, Cancel };
 enum class TRecoveryAnswer { Recover, Discard, Cancel };
 
-// What a file dialog starts with: the file name and the folder shown, and its one filter.
+// What a file dialog starts with: the file name and the folder shown, and its filters, the first one chosen.
 struct TFileDialogSetup {
   std::string FileName;
   std::string InitialDir;
-  std::string Filter; // "Text Files|*.ini; *.txt"
+  std::string Filter; // "Text Files|*.ini; *.txt|All files|*": each filter's name, then its patterns
 };
 
 class TDialogProvider {

@@ -12,15 +12,19 @@
 
 namespace {
 
-// "Text Files|*.ini; *.txt" becomes Qt's "Text Files (*.ini *.txt)".
+// "Text Files|*.ini; *.txt|All files|*" becomes Qt's "Text Files (*.ini *.txt);;All files (*)": name and
+// patterns in turn, each pair one filter.
 QString QtFilter(const std::string& filter) {
-  const QString text = FileNameToText(filter);
-  const qsizetype bar = text.indexOf('|');
-  if (bar < 0)
-    return text;
-  QString patterns = text.mid(bar + 1);
-  patterns.replace(';', ' ');
-  return text.left(bar) + " (" + patterns.simplified() + ")";
+  const QStringList parts = FileNameToText(filter).split('|');
+  if (parts.size() < 2)
+    return parts.first();
+  QStringList filters;
+  for (qsizetype index = 0; index + 1 < parts.size(); index += 2) {
+    QString patterns = parts[index + 1];
+    patterns.replace(';', ' ');
+    filters << parts[index] + " (" + patterns.simplified() + ")";
+  }
+  return filters.join(";;");
 }
 
 QString StartPath(const TFileDialogSetup& setup) {

@@ -38,11 +38,12 @@ TEST(QtDialogProvider, FileDialogsStartAtTheDocumentAndGiveBackItsBytes) {
   for (const auto mode : {QFileDialog::AcceptOpen, QFileDialog::AcceptSave}) {
     for (const std::string& chosen : {existing, missing}) {
       SCOPED_TRACE(chosen);
-      const auto dialog =
-          MakeFileDialog(nullptr, {chosen, folder.string() + "/", "Text Files|*.ini; *.txt"}, mode);
+      const auto dialog = MakeFileDialog(
+          nullptr, {chosen, folder.string() + "/", "Text Files|*.ini; *.txt|All files|*"}, mode);
       dialog->setOption(QFileDialog::DontUseNativeDialog);
       EXPECT_EQ(dialog->directory().absolutePath().toStdString(), folder.string());
-      EXPECT_EQ(dialog->nameFilters(), QStringList{"Text Files (*.ini *.txt)"});
+      EXPECT_EQ(dialog->nameFilters(), (QStringList{"Text Files (*.ini *.txt)", "All files (*)"}));
+      EXPECT_EQ(dialog->selectedNameFilter(), "Text Files (*.ini *.txt)");
       // A name that does not exist is accepted by Open as well as by Save As, and a file that does exist is
       // replaced by Save As without a question.
       static_cast<QDialog&>(*dialog).accept(); // as the dialog's Open or Save button does
