@@ -94,7 +94,9 @@ bool HasUnitExtension(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0)
     return false;
-  return IsOneOf(std::string("*") + std::string(name.substr(dot)), kUnitPatterns);
+  std::string pattern = "*";
+  pattern.append(name.substr(dot));
+  return IsOneOf(pattern, kUnitPatterns);
 }
 
 // A folder of the path is named "php", or "php" and a version ("php5", "php8.2").
@@ -249,8 +251,11 @@ std::string ConfigFilePatterns() {
     }
   }
   std::string joined;
-  for (const std::string_view pattern : patterns)
-    joined += (joined.empty() ? "" : " ") + std::string(pattern);
+  for (const std::string_view pattern : patterns) {
+    if (!joined.empty())
+      joined += ' ';
+    joined.append(pattern);
+  }
   return joined;
 }
 

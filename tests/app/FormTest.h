@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ScriptedDialogs.h"
+#include "TestFolder.h"
 #include "app/KorvexForm.h"
 #include "platform/editor/SynEdit.h"
 
@@ -22,7 +23,7 @@
 class TFormTest : public testing::Test {
 public:
   void SetUp() override {
-    FFolder = std::filesystem::temp_directory_path() / ("korvex-window-" + std::to_string(::getpid()));
+    FFolder = NewTestFolder("korvex-window");
     std::filesystem::create_directories(FFolder / "config");
     for (size_t index = 0; index < std::size(kHomes); ++index) {
       FOldHomes[index] = qgetenv(kHomes[index].Variable);

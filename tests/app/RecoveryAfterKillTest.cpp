@@ -4,6 +4,7 @@
 #include "FileContent.h"
 #include "QtTestSupport.h"
 #include "ScriptedDialogs.h"
+#include "TestFolder.h"
 #include "app/KorvexForm.h"
 #include "platform/editor/SynEdit.h"
 
@@ -84,10 +85,9 @@ std::string BigContent() {
 // happened.
 class RecoveryAfterKill : public testing::TestWithParam<TKillCase> {
 public:
-  void SetUp() override { fs::create_directories(FFolder); }
   void TearDown() override { fs::remove_all(FFolder); }
 
-  const fs::path FFolder = fs::temp_directory_path() / ("korvex-kill-" + std::to_string(::getpid()));
+  const fs::path FFolder = NewTestFolder("korvex-kill");
 };
 
 TEST_P(RecoveryAfterKill, TypedTextComesBackByteForByte) {

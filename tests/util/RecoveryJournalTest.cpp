@@ -2,6 +2,7 @@
 // whether they still belong to a file, and the journal files with their permissions and locks.
 #include "util/RecoveryJournal.h"
 #include "FileContent.h"
+#include "TestFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -111,7 +112,7 @@ TEST(RecoveryJournal, ChecksumDependsOnTheBytesNotOnHowTheyArePieced) {
 class RecoveryFiles : public testing::Test {
 public:
   void SetUp() override {
-    FFolder = fs::temp_directory_path() / ("korvex-recovery-" + std::to_string(::getpid()));
+    FFolder = NewTestFolder("korvex-recovery");
     fs::create_directories(FFolder);
   }
   void TearDown() override {

@@ -63,10 +63,9 @@ void TSynEditPainter::SetHighlighter(TSynCustomHighlighter* highlighter) {
   } else {
     FEngine.SetWordChars(nullptr);
   }
+  // Styles are laid again as lines are shown: styling the whole document here would scan every line of a
+  // big file each time its dialect is decided.
   ApplyStyles();
-  FStyledFrom = 0;
-  FEngine.StartStyling(0);
-  FEngine.Colourise();
 }
 
 TColor TSynEditPainter::Paper() const {

@@ -1,6 +1,7 @@
 #include "platform/core/FileStream.h"
 #include "FileContent.h"
 #include "KilledSave.h"
+#include "TestFolder.h"
 
 #include <chrono>
 #include <csignal>
@@ -26,7 +27,7 @@ namespace {
 class FileStream : public testing::Test {
 protected:
   void SetUp() override {
-    FFolder = fs::temp_directory_path() / ("korvex-files-" + std::to_string(::getpid()));
+    FFolder = NewTestFolder("korvex-files");
     fs::create_directories(FFolder / "docs");
     fs::create_directories(FFolder / "cache");
     ::chmod(FFolder.c_str(), 0755);

@@ -1,5 +1,6 @@
 // Loading files bigger than the pieces they are read in, and loads and saves the user cancels.
 #include "FileContent.h"
+#include "TestFolder.h"
 #include "platform/editor/SynEdit.h"
 
 #include <QTest>
@@ -29,7 +30,7 @@ private:
 class SynEditLoad : public testing::Test {
 protected:
   void SetUp() override {
-    FFolder = fs::temp_directory_path() / ("korvex-load-" + std::to_string(::getpid()));
+    FFolder = NewTestFolder("korvex-load");
     fs::create_directories(FFolder);
   }
   void TearDown() override { fs::remove_all(FFolder); }

@@ -2,6 +2,7 @@
 // where the text lands on the paper, its fonts and colour, wrapping, pages and copies, one job at a time.
 #include "platform/editor/SynEditPrint.h"
 #include "PdfTools.h"
+#include "TestFolder.h"
 #include "highlight/KorvexStyles.h"
 #include "platform/editor/Printers.h"
 #include "platform/editor/SynEdit.h"
@@ -41,7 +42,7 @@ std::unique_ptr<QPrinter> PdfPrinter(const std::string& path, QPageSize::PageSiz
 class SynEditPrint : public testing::Test {
 protected:
   void SetUp() override {
-    FFolder = fs::temp_directory_path() / ("korvex-print-" + std::to_string(::getpid()));
+    FFolder = NewTestFolder("korvex-print");
     fs::create_directories(FFolder);
     ApplyKorvexStyles(FHighlighter);
     FEditor.SetHighlighter(&FHighlighter);

@@ -1,6 +1,7 @@
 // The real boxes and file dialogs, built but never shown: their texts and the names they accept.
 #include "platform/forms/QtDialogProvider.h"
 #include "QtTestSupport.h"
+#include "TestFolder.h"
 
 #include <QLineEdit>
 #include <QPrinter>
@@ -29,7 +30,7 @@ TEST(QtDialogProvider, MessagesShowFileNamesAsTheFileSystemSpellsThem) {
 }
 
 TEST(QtDialogProvider, FileDialogsStartAtTheDocumentAndGiveBackItsBytes) {
-  const fs::path folder = fs::temp_directory_path() / ("korvex-dialogs-" + std::to_string(::getpid()));
+  const fs::path folder = NewTestFolder("korvex-dialogs");
   fs::create_directories(folder);
   const std::string existing = (folder / kAccentedName).string();
   std::ofstream(existing) << "x";

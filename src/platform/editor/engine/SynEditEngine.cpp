@@ -708,7 +708,7 @@ void TSynEditEngine::SetStyles(std::string_view styles) {
 }
 
 void TSynEditEngine::Colourise() {
-  // Only what is in view is styled: the engine asks for the rest as it is shown.
+  // Every line, to the end of the document.
   FView.SendScintilla(Sci::SCI_COLOURISE, 0UL, -1L);
 }
 
