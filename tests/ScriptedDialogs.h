@@ -20,11 +20,16 @@ public:
   MOCK_METHOD(std::optional<TColor>, SelectColor, (QWidget*, TColor), (override));
   MOCK_METHOD(std::optional<int>, AskLineNumber, (QWidget*, int, int), (override));
 
-  // Long work runs to its end, unless the test has the user cancel it at its first step.
+  // Long work runs to its end, unless the test has the user cancel it at its first step: every work, or
+  // those after the first WorksBeforeCancel.
   std::unique_ptr<TProgress> StartProgress(QWidget*, const QString&) override {
-    return std::make_unique<TScriptedProgress>(CancelWork);
+    const bool cancel = CancelWork || WorksBeforeCancel == 0;
+    if (WorksBeforeCancel > 0)
+      --WorksBeforeCancel;
+    return std::make_unique<TScriptedProgress>(cancel);
   }
   bool CancelWork = false;
+  int WorksBeforeCancel = -1;
 
 private:
   class TScriptedProgress : public TProgress {

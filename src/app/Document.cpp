@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +25,8 @@ std::string FileFilter() {
 
 // Well inside the two seconds by which the journal may trail the last edit.
 constexpr int kJournalDelayMs = 1000;
+// How often a journal that could not be written is tried again while nothing is typed.
+constexpr int kJournalRetryMs = 5000;
 
 // Everything up to and including the last folder separator; empty for a bare name.
 std::string FolderPart(const std::string& path) {
@@ -97,8 +100,12 @@ TDocument::TDocument(TSynEdit& editor, TDialogProvider& dialogs, QWidget& window
     : FEditor(editor), FDialogs(dialogs), FWindow(window), FJournal(RecoveryFolder()) {
   FJournalTimer.setSingleShot(true);
   FJournalTimer.setInterval(kJournalDelayMs);
-  connect(&FJournalTimer, &QTimer::timeout, this,
-          [this] { RunGuarded(FDialogs, &FWindow, [this] { FlushJournal(); }); });
+  connect(&FJournalTimer, &QTimer::timeout, this, [this] {
+    RunGuarded(FDialogs, &FWindow, [this] { FlushJournal(); });
+    // A disk that was full may have room again.
+    if (FJournal.Failing())
+      FJournalTimer.start(kJournalRetryMs);
+  });
   connect(&FEditor, &TSynEdit::OnTextEdited, this, &TDocument::TextEdited);
   connect(&FWatcher, &QFileSystemWatcher::fileChanged, this, &TDocument::ScheduleCheck);
   connect(&FWatcher, &QFileSystemWatcher::directoryChanged, this, &TDocument::ScheduleCheck);
@@ -176,9 +183,11 @@ bool TDocument::SaveIn(TTextEncoding encoding) {
   if (!(FFileName.empty() ? SaveAs(encoding) : MayOverwrite() && Write(encoding)))
     return false;
   // Read back, the text is what the file now holds; should that be cancelled, the text shown is no longer
-  // the file's, and closing must ask.
-  if (!Reload(encoding))
+  // the file's, and closing must ask, and a recovery must not read the file in the text's encoding.
+  if (!Reload(encoding)) {
     SetModified(true);
+    RebaseJournal();
+  }
   return true;
 }
 
@@ -205,9 +214,36 @@ void TDocument::EditorChanged() {
 void TDocument::SetLineBreak(TLineBreak lineBreak) {
   const bool changed = lineBreak != FEditor.Lines().LineBreak() || FEditor.Lines().MixedLineBreaks();
   FEditor.Lines().SetLineBreak(lineBreak);
+  // The text takes the style at once, so that what is shown, saved and journaled is one text.
+  Rebreaking(true, [this] { FEditor.Lines().RebreakText(); });
   if (changed)
     SetModified(true);
   emit FormatChanged();
+}
+
+void TDocument::Rebreaking(bool styleChosen, const std::function<void()>& work) {
+  FRebreaking = true;
+  FRebroken = false;
+  struct TEnd {
+    bool& Flag;
+    ~TEnd() { Flag = false; }
+  } end{FRebreaking};
+  work();
+  // One short record instead of the bytes of every break: a recovery makes the breaks again.
+  if (styleChosen || FRebroken)
+    JournalChanged([this] { FJournal.RecordLineBreak(FEditor.Lines().LineBreak()); });
+}
+
+void TDocument::JournalChanged(const std::function<void()>& record) {
+  record();
+  if (FJournal.HasPending() && (!FJournalTimer.isActive() || FJournalTimer.interval() != kJournalDelayMs))
+    FJournalTimer.start(kJournalDelayMs);
+}
+
+void TDocument::RebaseJournal() {
+  FJournal.Rebase({FFileName, FileIdentityOf(FFileName), std::nullopt, FEditor.Lines().Encoding()},
+                  FEditor.TextBytes(), FEditor.Lines().LineBreak());
+  JournalChanged([] {});
 }
 
 void TDocument::Close() {
@@ -287,6 +323,8 @@ bool TDocument::OfferInterruptedSave() {
 }
 
 bool TDocument::Write(std::optional<TTextEncoding> encoding) {
+  // The save writes the text with the style's breaks: the text takes them first, journaled as that.
+  Rebreaking(false, [this] { FEditor.Lines().RebreakText(); });
   if (!FEditor.Lines().SaveToFile(FFileName, StartProgress("Saving %1...", FFileName).get(), encoding))
     return false;
   Settled(FileIdentityOf(FFileName));
@@ -304,6 +342,7 @@ bool TDocument::MayConvertTo(TTextEncoding encoding) {
 void TDocument::Settled(std::optional<TFileIdentity> identity) {
   FKnownPath = FFileName;
   FKnownIdentity = identity;
+  FKnownChecksum = identity && identity->CoarseTime() ? FileChecksum(FFileName) : std::nullopt;
   FAskedAbout.reset();
   FJournalTimer.stop();
   FJournal.Restart({FFileName, identity, std::nullopt, FEditor.Lines().Encoding()});
@@ -321,9 +360,17 @@ bool TDocument::MayOverwrite() {
   // A file deleted meanwhile is simply written again; where something else than a file took its place, the
   // save reports that.
   const std::optional<TFileIdentity> now = FileIdentityOf(FFileName);
-  if (!now || now == FKnownIdentity || !IsExistingFile(FFileName))
+  if (!now || !KnownFileChanged(now) || !IsExistingFile(FFileName))
     return true;
   return FDialogs.AskYesNo(&FWindow, ShownName(FFileName) + " was changed by another program. Overwrite it?");
+}
+
+bool TDocument::KnownFileChanged(const std::optional<TFileIdentity>& now) const {
+  if (now != FKnownIdentity)
+    return true;
+  // A clock of whole seconds or coarser keeps the identity through a change of the same size made within its
+  // step: the content tells.
+  return now && FKnownChecksum && FileChecksum(FKnownPath) != FKnownChecksum;
 }
 
 void TDocument::Watch() {
@@ -369,14 +416,15 @@ void TDocument::CheckOutsideChange() {
   if (FKnownPath.empty() || FKnownPath != FFileName)
     return;
   const std::optional<TFileIdentity> now = FileIdentityOf(FKnownPath);
-  if (now == FKnownIdentity || (FAskedAbout && *FAskedAbout == now))
+  if (!KnownFileChanged(now) || (FAskedAbout && *FAskedAbout == now))
     return;
   const TDocumentBusy busy(*this);
   const std::string name = ShownName(FKnownPath);
   if (!now) {
-    // The text is now the only copy: closing must ask.
+    // The text is now the only copy: closing must ask, and a recovery cannot read the file.
     FKnownIdentity.reset();
     SetModified(true);
+    RebaseJournal();
     emit Note(FileNameToText(name + " was deleted by another program"));
     return;
   }
@@ -388,6 +436,8 @@ void TDocument::CheckOutsideChange() {
   FAskedAbout = now;
   if (FDialogs.AskYesNo(&FWindow, name + " was changed by another program. Reload it and lose your changes?"))
     Reload();
+  else
+    RebaseJournal(); // the edits no longer apply to the file
 }
 
 bool TDocument::Reload(std::optional<TTextEncoding> encoding) {
@@ -402,13 +452,19 @@ bool TDocument::Reload(std::optional<TTextEncoding> encoding) {
 
 void TDocument::OfferRecovery(const std::string& path) {
   for (TRecoveryFile& file : TRecoveryFile::Unclaimed(FJournal.Folder())) {
+    // Only the start of each: the folder may hold big journals of other files, or junk.
+    const std::optional<TJournalBase> base = DecodeJournalBase(file.Content(kJournalBaseLimit));
+    if (!base || base->Path != path)
+      continue;
     const std::optional<TJournal> journal = DecodeJournal(file.Content());
-    if (!journal || journal->Base.Path != path)
+    if (!journal)
       continue;
     // "File" reads as a file of that name here, where nothing else says the document has none.
     const std::string what = path.empty() ? "an unnamed document" : ShownName(path);
+    const std::string damaged =
+        journal->Whole ? "" : " The last of them could not be read and would be missing.";
     const std::string question = "Unsaved changes to " + what + " from " + DateTimeText(file.ModifiedTime()) +
-                                 " were found. Recover them?";
+                                 " were found." + damaged + " Recover them?";
     switch (FDialogs.AskRecover(&FWindow, question)) {
     case TRecoveryAnswer::Cancel:
       return;
@@ -416,7 +472,7 @@ void TDocument::OfferRecovery(const std::string& path) {
       file.Remove();
       continue;
     case TRecoveryAnswer::Recover:
-      if (!BaseStillMatches(journal->Base) || !Recover(*journal)) {
+      if (!(journal->StartsFromSnapshot() || BaseStillMatches(journal->Base)) || !Recover(*journal)) {
         FDialogs.ShowMessage(&FWindow,
                              ShownName(path) +
                                  " was changed after these unsaved changes were made, so they cannot be "
@@ -424,38 +480,51 @@ void TDocument::OfferRecovery(const std::string& path) {
                                  file.Path() + "\".");
         return;
       }
-      // The recovered text has a journal of its own before the old one goes.
+      // The recovered text has a journal of its own before the old one goes; a damaged one stays for
+      // whoever can read more of it.
       FlushJournal();
-      file.Remove();
+      if (journal->Whole)
+        file.Remove();
+      else
+        FDialogs.ShowMessage(&FWindow, "The part of the unsaved changes to " + ShownName(path) +
+                                           " that could not be read is kept in \"" + file.Path() + "\".");
       return;
     }
   }
 }
 
 bool TDocument::Recover(const TJournal& journal) {
-  if (!ReadIn(journal.Base.Encoding) || !EditsFit(FEditor.TextBytes().size(), journal.Edits))
+  const bool fromSnapshot = journal.StartsFromSnapshot();
+  if (!ReadIn(journal.Base.Encoding, fromSnapshot))
     return false;
-  // The edits already hold every trimming the editor did while they were made; it must not trim again.
-  const TSynEditorOptions options = FEditor.Options();
-  struct TRestore {
-    TSynEdit& Editor;
-    TSynEditorOptions Options;
-    ~TRestore() { Editor.SetOptions(Options); }
-  } restore{FEditor, options};
-  FEditor.SetOptions(TSynEditorOptions(options).Exclude(eoTrimTrailingSpaces));
-  const TSynEditTransaction transaction(FEditor);
-  for (const TJournalEdit& edit : journal.Edits) {
-    const long start = static_cast<long>(edit.Start);
-    FEditor.ReplaceRange(start, start + static_cast<long>(edit.Removed), edit.Inserted);
+  std::string text(fromSnapshot ? std::string_view() : FEditor.TextBytes());
+  if (!ApplyEdits(text, journal.Edits))
+    return false;
+  // One undo step of the stretch that differs; the edits already hold every trimming the editor did while
+  // they were made, and nothing is trimmed again.
+  const std::string_view now = FEditor.TextBytes();
+  const size_t prefix = static_cast<size_t>(
+      std::mismatch(now.begin(), now.end(), text.begin(), text.end()).first - now.begin());
+  const size_t most = std::min(now.size(), text.size()) - prefix;
+  size_t suffix = 0;
+  while (suffix < most && now[now.size() - 1 - suffix] == text[text.size() - 1 - suffix])
+    ++suffix;
+  const long after =
+      FEditor.ReplaceRangeExactly(static_cast<long>(prefix), static_cast<long>(now.size() - suffix),
+                                  std::string_view(text).substr(prefix, text.size() - suffix - prefix));
+  if (const std::optional<TLineBreak> lineBreak = LineBreakOfEdits(journal.Edits)) {
+    FEditor.Lines().SetLineBreak(*lineBreak);
+    JournalChanged([&] { FJournal.RecordLineBreak(*lineBreak); });
   }
+  FEditor.SetCaret(after);
   SetModified(true);
   return true;
 }
 
-bool TDocument::ReadIn(TTextEncoding encoding) {
+bool TDocument::ReadIn(TTextEncoding encoding, bool textOnly) {
   if (IsUtf8(encoding) == IsUtf8(FEditor.Lines().Encoding()))
     return true;
-  if (FFileName.empty())
+  if (FFileName.empty() || textOnly)
     FEditor.ClearAll(encoding);
   else if (!FEditor.Lines().LoadFromFile(FFileName, StartProgress("Loading %1...", FFileName).get(),
                                          encoding))
@@ -466,11 +535,16 @@ bool TDocument::ReadIn(TTextEncoding encoding) {
 
 void TDocument::FlushJournal() {
   FJournalTimer.stop();
-  FJournal.Flush();
+  if (FJournal.Flush())
+    emit Note("Unsaved changes are written to the recovery file again");
 }
 
 void TDocument::TextEdited(long start, long removed, std::string_view inserted) {
-  FJournal.Record(static_cast<std::uint64_t>(start), static_cast<std::uint64_t>(removed), inserted);
-  if (FJournal.HasPending() && !FJournalTimer.isActive())
-    FJournalTimer.start();
+  if (FRebreaking) {
+    FRebroken = true;
+    return;
+  }
+  JournalChanged([&] {
+    FJournal.Record(static_cast<std::uint64_t>(start), static_cast<std::uint64_t>(removed), inserted);
+  });
 }

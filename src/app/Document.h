@@ -12,6 +12,7 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -101,16 +102,25 @@ private:
   // Before writing over the file at the document's path: false when it was changed by another program since
   // the last load or save and the user does not want it overwritten.
   bool MayOverwrite();
+  // Whether the file at the known path is no longer the one the text last matched, its identity being `now`.
+  bool KnownFileChanged(const std::optional<TFileIdentity>& now) const;
   void Watch();
   void ScheduleCheck();
   bool Reload(std::optional<TTextEncoding> encoding = std::nullopt);
   void OfferRecovery(const std::string& path);
   // Applies the journal's edits to the text just loaded; false when they do not fit it.
   bool Recover(const TJournal& journal);
-  // The text just loaded, read again in `encoding` when it was read in the other one; false when the user
-  // cancelled that.
-  bool ReadIn(TTextEncoding encoding);
+  // The text just loaded, read again in `encoding` when it was read in the other one (or, `textOnly`,
+  // emptied in it); false when the user cancelled that.
+  bool ReadIn(TTextEncoding encoding, bool textOnly);
   void TextEdited(long start, long removed, std::string_view inserted);
+  // Runs `work`, whose only edits make the text's breaks the style's: the journal holds them as that
+  // style, also when `styleChosen` and no break changed.
+  void Rebreaking(bool styleChosen, const std::function<void()>& work);
+  // Runs `record`, which adds to the journal, and has what it added written within the journal's delay.
+  void JournalChanged(const std::function<void()>& record);
+  // The text no longer matches its file (that changed, or went): the journal starts again from the text.
+  void RebaseJournal();
 
   friend class TDocumentBusy;
 
@@ -122,6 +132,8 @@ private:
   // The file the text last matched, and its identity then (none: no file was there).
   std::string FKnownPath;
   std::optional<TFileIdentity> FKnownIdentity;
+  // That file's content, where its clock is too coarse for the identity to tell every change.
+  std::optional<std::uint64_t> FKnownChecksum;
   // The outside change the user was last asked about, so that one change is asked about once.
   std::optional<std::optional<TFileIdentity>> FAskedAbout;
   QFileSystemWatcher FWatcher;
@@ -130,4 +142,7 @@ private:
   bool FCheckDeferred = false;
   TRecoveryJournal FJournal;
   QTimer FJournalTimer;
+  // While the text's breaks are remade, and whether an edit did so.
+  bool FRebreaking = false;
+  bool FRebroken = false;
 };

@@ -18,13 +18,19 @@ constexpr int kSettleMs = 30;
 
 } // namespace
 
-TDocumentCheck::TDocumentCheck(TSynEdit& editor, QObject* parent)
+TDocumentCheck::TDocumentCheck(TSynEdit& editor, QObject* parent, TGuard guard)
     : QObject(parent), FEditor(editor), FCheck([this](std::size_t index) -> std::string_view {
         FLine = FEditor.Lines().Line(static_cast<int>(index));
         return FLine;
-      }) {
+      }),
+      FGuard(std::move(guard)) {
   FSliceTimer.setSingleShot(true);
-  connect(&FSliceTimer, &QTimer::timeout, this, &TDocumentCheck::RunSlice);
+  connect(&FSliceTimer, &QTimer::timeout, this, [this] {
+    if (FGuard)
+      FGuard([this] { RunSlice(); });
+    else
+      RunSlice();
+  });
   connect(&FEditor, &TSynEdit::OnTextEdited, this, &TDocumentCheck::TextEdited);
   connect(&FEditor, &TSynEdit::UndoHistoryCleared, this, &TDocumentCheck::TextReplaced);
   TextReplaced();

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,10 @@ class TDocumentCheck : public QObject {
   Q_OBJECT
 
 public:
-  explicit TDocumentCheck(TSynEdit& editor, QObject* parent = nullptr);
+  // Runs one entry from the event loop, catching what it raises; none given: the entry runs as it is.
+  using TGuard = std::function<void(const std::function<void()>& entry)>;
+
+  explicit TDocumentCheck(TSynEdit& editor, QObject* parent = nullptr, TGuard guard = {});
 
   // Its last results, which follow the edits reported so far.
   TIniCheck& Check() { return FCheck; }
@@ -61,4 +65,5 @@ private:
   long FEditedFrom = 0;
   long FEditedTo = 0;
   QTimer FSliceTimer;
+  TGuard FGuard;
 };

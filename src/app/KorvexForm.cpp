@@ -302,6 +302,10 @@ void TKorvexForm::closeEvent(QCloseEvent* event) {
     FDocument->Close();
 }
 
+void TKorvexForm::FlushRecovery() {
+  RunGuarded(*FDialogs, this, [this] { FDocument->FlushJournal(); });
+}
+
 bool TKorvexForm::QueryEndSession() {
   bool canClose = false;
   RunGuarded(*FDialogs, this, [&] { FormCloseQuery(canClose); });

@@ -69,6 +69,8 @@ public:
   // The last note of something that happened without being asked for, beside the panels.
   QString StatusNote() const;
   TDocument& Document() const { return *FDocument; }
+  // Writes the recovery journal's pending edits now: the program is about to end without a word.
+  void FlushRecovery();
   const std::string& FileName() const;
   bool Modified() const;
 

@@ -28,7 +28,8 @@ std::string SettingsSection(const QWidget& form) {
 
 void TKorvexForm::BuildStructureViews() {
   TSynEdit& editor = Editor();
-  FDocumentCheck = new TDocumentCheck(editor, this);
+  FDocumentCheck = new TDocumentCheck(
+      editor, this, [this](const std::function<void()>& entry) { RunGuarded(*FDialogs, this, entry); });
   FSectionsPanel = new TSectionsPanel(*FDocumentCheck);
   FSectionsDock = new QDockWidget("Sections", this);
   FSectionsDock->setObjectName("SectionsDock");

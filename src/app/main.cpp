@@ -1,6 +1,7 @@
 // Program entry: start-up in the order the editor relies on.
 #include "about/QuickAbout.h"
 #include "about/VerInfo.h"
+#include "app/EndSignals.h"
 #include "app/KorvexForm.h"
 #include "platform/core/ExecutablePath.h"
 #include "platform/forms/Application.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   TQtDialogProvider aboutDialogs;
   TAboutForm aboutForm(aboutDialogs, ExecutablePath(), &korvexForm);
   HookAboutBox(aboutForm, *korvexForm.MenuItem("About1"));
+  const TEndSignals endSignals([&] { korvexForm.FlushRecovery(); });
   korvexForm.show();
   return application.exec();
 }

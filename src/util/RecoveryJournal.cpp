@@ -4,7 +4,9 @@
 #include "platform/core/SysError.h"
 #include "platform/core/UserFolders.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -20,6 +22,8 @@ namespace {
 constexpr std::string_view kMagic = "KVXJRNL1";
 constexpr char kHeaderRecord = 'H';
 constexpr char kEditRecord = 'E';
+constexpr char kSnapshotRecord = 'S';
+constexpr char kLineBreakRecord = 'L';
 constexpr std::string_view kJournalSuffix = ".journal";
 constexpr size_t kChecksumPiece = 1 << 20;
 
@@ -105,13 +109,39 @@ std::optional<TJournalBase> DecodeBase(std::string_view payload) {
   return base;
 }
 
-std::optional<TJournalEdit> DecodeEdit(std::string_view payload) {
-  TReader reader(payload);
-  const auto start = reader.Number();
-  const auto removed = reader.Number();
-  if (!start || !removed)
+std::optional<TLineBreak> DecodeLineBreak(TReader& reader) {
+  const auto number = reader.Number();
+  if (!number || *number > static_cast<std::uint64_t>(TLineBreak::Cr))
     return std::nullopt;
-  return TJournalEdit{*start, *removed, std::string(*reader.Bytes(payload.size() - 16))};
+  return static_cast<TLineBreak>(*number);
+}
+
+std::optional<TJournalEdit> DecodeEdit(char kind, std::string_view payload) {
+  TReader reader(payload);
+  switch (kind) {
+  case kEditRecord: {
+    const auto start = reader.Number();
+    const auto removed = reader.Number();
+    if (!start || !removed)
+      return std::nullopt;
+    return TJournalEdit{*start, *removed, std::string(*reader.Bytes(payload.size() - 16))};
+  }
+  case kSnapshotRecord:
+  case kLineBreakRecord: {
+    const auto lineBreak = DecodeLineBreak(reader);
+    if (!lineBreak)
+      return std::nullopt;
+    TJournalEdit edit;
+    edit.Kind = kind == kSnapshotRecord ? TJournalEditKind::Snapshot : TJournalEditKind::LineBreak;
+    edit.LineBreak = *lineBreak;
+    edit.Inserted = std::string(*reader.Bytes(payload.size() - 8));
+    if (edit.Kind == TJournalEditKind::LineBreak && !edit.Inserted.empty())
+      return std::nullopt;
+    return edit;
+  }
+  default:
+    return std::nullopt;
+  }
 }
 
 [[noreturn]] void RaiseRecoveryError(const std::string& path, int errorNumber) {
@@ -135,6 +165,17 @@ void MakePrivateFolder(const std::string& folder) {
     RaiseRecoveryError(folder, S_ISDIR(info.st_mode) ? EPERM : ENOTDIR);
   if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
     RaiseRecoveryError(folder, errno);
+}
+
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    RaiseRecoveryError(folder, errno);
+  const int synced = ::fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  if (synced != 0)
+    RaiseRecoveryError(folder, error);
 }
 
 std::string UniqueName() {
@@ -269,36 +310,93 @@ void EncodeJournalEdit(std::string& out, std::uint64_t start, std::uint64_t remo
   PutRecord(out, kEditRecord, payload);
 }
 
+void EncodeJournalSnapshot(std::string& out, std::string_view text, TLineBreak lineBreak) {
+  std::string payload;
+  payload.reserve(8 + text.size());
+  PutNumber(payload, static_cast<std::uint64_t>(lineBreak));
+  payload.append(text);
+  PutRecord(out, kSnapshotRecord, payload);
+}
+
+void EncodeJournalLineBreak(std::string& out, TLineBreak lineBreak) {
+  std::string payload;
+  PutNumber(payload, static_cast<std::uint64_t>(lineBreak));
+  PutRecord(out, kLineBreakRecord, payload);
+}
+
+void EncodeJournal(std::string& out, const TJournalEdit& edit) {
+  switch (edit.Kind) {
+  case TJournalEditKind::Replace:
+    return EncodeJournalEdit(out, edit.Start, edit.Removed, edit.Inserted);
+  case TJournalEditKind::Snapshot:
+    return EncodeJournalSnapshot(out, edit.Inserted, edit.LineBreak);
+  case TJournalEditKind::LineBreak:
+    return EncodeJournalLineBreak(out, edit.LineBreak);
+  }
+}
+
+namespace {
+
+std::optional<TJournalBase> DecodeHeader(TReader& reader) {
+  const auto header = NextRecord(reader);
+  return header && header->first == kHeaderRecord ? DecodeBase(header->second) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<TJournalBase> DecodeJournalBase(std::string_view start) {
+  if (start.substr(0, kMagic.size()) != kMagic)
+    return std::nullopt;
+  TReader reader(start.substr(kMagic.size()));
+  return DecodeHeader(reader);
+}
+
 std::optional<TJournal> DecodeJournal(std::string_view bytes) {
   if (bytes.substr(0, kMagic.size()) != kMagic)
     return std::nullopt;
   TReader reader(bytes.substr(kMagic.size()));
-  const auto header = NextRecord(reader);
-  const auto base = header && header->first == kHeaderRecord ? DecodeBase(header->second) : std::nullopt;
+  const auto base = DecodeHeader(reader);
   if (!base)
     return std::nullopt;
   TJournal journal{*base, {}};
-  while (const auto record = NextRecord(reader)) {
-    const auto edit = record->first == kEditRecord ? DecodeEdit(record->second) : std::nullopt;
-    if (!edit)
+  while (!reader.AtEnd()) {
+    const auto record = NextRecord(reader);
+    auto edit = record ? DecodeEdit(record->first, record->second) : std::nullopt;
+    if (!edit) {
+      journal.Whole = false;
       break;
+    }
     journal.Edits.push_back(std::move(*edit));
   }
   return journal;
 }
 
-bool EditsFit(std::uint64_t length, const std::vector<TJournalEdit>& edits) {
+bool ApplyEdits(std::string& text, const std::vector<TJournalEdit>& edits) {
   for (const TJournalEdit& edit : edits) {
-    if (edit.Start > length || edit.Removed > length - edit.Start)
-      return false;
-    length = length - edit.Removed + edit.Inserted.size();
+    switch (edit.Kind) {
+    case TJournalEditKind::Replace:
+      if (edit.Start > text.size() || edit.Removed > text.size() - edit.Start)
+        return false;
+      text.replace(static_cast<size_t>(edit.Start), static_cast<size_t>(edit.Removed), edit.Inserted);
+      break;
+    case TJournalEditKind::Snapshot:
+      text = edit.Inserted;
+      break;
+    case TJournalEditKind::LineBreak:
+      if (!HasOnlyLineBreak(text, edit.LineBreak))
+        text = Rebreak(text, edit.LineBreak);
+      break;
+    }
   }
   return true;
 }
 
-void ApplyEdits(std::string& text, const std::vector<TJournalEdit>& edits) {
-  for (const TJournalEdit& edit : edits)
-    text.replace(static_cast<size_t>(edit.Start), static_cast<size_t>(edit.Removed), edit.Inserted);
+std::optional<TLineBreak> LineBreakOfEdits(const std::vector<TJournalEdit>& edits) {
+  for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
+    if (edit->Kind != TJournalEditKind::Replace)
+      return edit->LineBreak;
+  }
+  return std::nullopt;
 }
 
 bool BaseStillMatches(const TJournalBase& base) {
@@ -307,7 +405,10 @@ bool BaseStillMatches(const TJournalBase& base) {
   const std::optional<TFileIdentity> now = FileIdentityOf(base.Path);
   if (!base.Identity || !now)
     return !base.Identity && !now;
-  return *now == *base.Identity || (base.Checksum && FileChecksum(base.Path) == base.Checksum);
+  const bool sameContent = base.Checksum && FileChecksum(base.Path) == base.Checksum;
+  if (*now != *base.Identity)
+    return sameContent;
+  return !now->CoarseTime() || !base.Checksum || sameContent;
 }
 
 std::string RecoveryFolder() {
@@ -348,12 +449,12 @@ TRecoveryFile TRecoveryFile::Create(const std::string& folder) {
       continue;
     if (fd < 0)
       RaiseRecoveryError(path, errno);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const int error = errno;
-      ::close(fd);
-      RaiseRecoveryError(path, error);
-    }
-    return TRecoveryFile(path, fd);
+    TRecoveryFile file(path, fd);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+      RaiseRecoveryError(path, errno);
+    // The new name must survive a power cut as well as the records the file will hold.
+    SyncFolder(folder);
+    return file;
   }
 }
 
@@ -383,18 +484,22 @@ std::vector<TRecoveryFile> TRecoveryFile::Unclaimed(const std::string& folder) {
   return found;
 }
 
-std::string TRecoveryFile::Content() const {
+std::string TRecoveryFile::Content(size_t limit) const {
   std::string content;
   char buffer[1 << 16];
-  for (off_t offset = 0;;) {
-    const ssize_t count = ::pread(FFd, buffer, sizeof buffer, offset);
+  while (content.size() < limit) {
+    const ssize_t count = ::pread(FFd, buffer, std::min(sizeof buffer, limit - content.size()),
+                                  static_cast<off_t>(content.size()));
     if (count < 0 && errno == EINTR)
       continue;
-    if (count <= 0)
-      return content;
+    // A short text would pass for a journal cut by a crash, and its lost part for edits never made.
+    if (count < 0)
+      throw ERecoveryError("Cannot read the recovery file \"" + FPath + "\". " + SysErrorMessage(errno));
+    if (count == 0)
+      break;
     content.append(buffer, static_cast<size_t>(count));
-    offset += count;
   }
+  return content;
 }
 
 std::time_t TRecoveryFile::ModifiedTime() const {
@@ -432,33 +537,53 @@ void TRecoveryJournal::Restart(TJournalBase base) {
   FBase = std::move(base);
   FBaseChecksum.Start(FBase);
   Remove();
-  FFailed = false;
 }
 
 void TRecoveryJournal::Remove() {
   FPending.clear();
   FFile.Remove();
+  FReplaced.Remove();
+}
+
+void TRecoveryJournal::Rebase(TJournalBase base, std::string_view text, TLineBreak lineBreak) {
+  FBase = std::move(base);
+  FBaseChecksum.Start(FBase);
+  FPending.clear();
+  // The old journal stays until the snapshot is on disk: a crash meanwhile still finds the edits.
+  if (FReplaced.Valid())
+    FFile.Remove(); // one that failed to be written over the last good one
+  else
+    FReplaced = std::move(FFile);
+  EncodeJournalSnapshot(FPending, text, lineBreak);
 }
 
 void TRecoveryJournal::Record(std::uint64_t start, std::uint64_t removed, std::string_view inserted) {
-  if (!FFailed)
-    EncodeJournalEdit(FPending, start, removed, inserted);
+  EncodeJournalEdit(FPending, start, removed, inserted);
 }
 
-void TRecoveryJournal::Flush() {
-  if (FPending.empty() || FFailed)
-    return;
-  // Until the write is done: a journal that failed stops, so that its error is reported once.
-  FFailed = true;
-  std::string bytes;
-  if (!FFile.Valid()) {
-    if (!FBase.Checksum)
-      FBase.Checksum = FBaseChecksum.Take();
-    FFile = TRecoveryFile::Create(FFolder);
-    bytes = EncodeJournalHeader(FBase);
+void TRecoveryJournal::RecordLineBreak(TLineBreak lineBreak) {
+  EncodeJournalLineBreak(FPending, lineBreak);
+}
+
+bool TRecoveryJournal::Flush() {
+  if (FPending.empty())
+    return false;
+  try {
+    if (!FFile.Valid()) {
+      if (!FBase.Checksum)
+        FBase.Checksum = FBaseChecksum.Take();
+      FFile = TRecoveryFile::Create(FFolder);
+      // The header goes first; should this write fail, it is still first when the next one is tried.
+      FPending.insert(0, EncodeJournalHeader(FBase));
+    }
+    FFile.Append(FPending);
+  } catch (const ERecoveryError&) {
+    // Told once; the edits wait for the next try.
+    if (std::exchange(FFailing, true))
+      return false;
+    throw;
   }
-  bytes += FPending;
-  FFile.Append(bytes);
   FPending.clear();
-  FFailed = false;
+  FReplaced.Remove();
+  return std::exchange(FFailing, false);
 }

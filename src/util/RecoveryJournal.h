@@ -5,6 +5,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/FileIdentity.h"
 #include "platform/core/TextEncoding.h"
+#include "platform/editor/DocumentText.h"
 
 #include <atomic>
 #include <cstdint>
@@ -48,17 +49,33 @@ struct TJournalBase {
   bool operator==(const TJournalBase&) const = default;
 };
 
-// `Removed` bytes at byte offset `Start` replaced by `Inserted`.
+enum class TJournalEditKind {
+  // `Removed` bytes at byte offset `Start` replaced by `Inserted`.
+  Replace,
+  // The whole text is now `Inserted`, written with `LineBreak`.
+  Snapshot,
+  // Every break of the text is now `LineBreak`, and the text is written with it.
+  LineBreak,
+};
+
 struct TJournalEdit {
   std::uint64_t Start = 0;
   std::uint64_t Removed = 0;
   std::string Inserted;
+  TJournalEditKind Kind = TJournalEditKind::Replace;
+  TLineBreak LineBreak = TLineBreak::CrLf;
   bool operator==(const TJournalEdit&) const = default;
 };
 
 struct TJournal {
   TJournalBase Base;
   std::vector<TJournalEdit> Edits;
+  // False when bytes after the last whole record could not be read: a record cut short or damaged.
+  bool Whole = true;
+  // The first edit sets the whole text: the base's file is not needed to recover it.
+  bool StartsFromSnapshot() const {
+    return !Edits.empty() && Edits.front().Kind == TJournalEditKind::Snapshot;
+  }
 };
 
 // The journal's bytes: a header naming the base, then one record per edit, each with its own checksum, so
@@ -66,13 +83,21 @@ struct TJournal {
 std::string EncodeJournalHeader(const TJournalBase& base);
 void EncodeJournalEdit(std::string& out, std::uint64_t start, std::uint64_t removed,
                        std::string_view inserted);
+void EncodeJournalSnapshot(std::string& out, std::string_view text, TLineBreak lineBreak);
+void EncodeJournalLineBreak(std::string& out, TLineBreak lineBreak);
+void EncodeJournal(std::string& out, const TJournalEdit& edit);
 // The base and the edits up to the first damaged or incomplete record; nothing when the header is not whole.
 std::optional<TJournal> DecodeJournal(std::string_view bytes);
+// The base alone, from as much of a journal's start as holds its header; a header needs no more than
+// kJournalBaseLimit bytes.
+std::optional<TJournalBase> DecodeJournalBase(std::string_view start);
+constexpr size_t kJournalBaseLimit = 64 << 10;
 
-// Whether each edit stays inside the text of `length` bytes that the ones before it leave.
-bool EditsFit(std::uint64_t length, const std::vector<TJournalEdit>& edits);
-// The text the edits make of `text`; they must fit it.
-void ApplyEdits(std::string& text, const std::vector<TJournalEdit>& edits);
+// Makes of `text` what the edits make of it, in order; false as soon as one does not fit the text the ones
+// before it leave (`text` is then part way).
+bool ApplyEdits(std::string& text, const std::vector<TJournalEdit>& edits);
+// The break style the edits leave, when one of them sets it.
+std::optional<TLineBreak> LineBreakOfEdits(const std::vector<TJournalEdit>& edits);
 
 // Whether the journal's edits may be applied to the file now at its path: the file is the one they started
 // from, by its identity or by its content.
@@ -98,7 +123,8 @@ public:
 
   bool Valid() const { return FFd >= 0; }
   const std::string& Path() const { return FPath; }
-  std::string Content() const;
+  // The file's bytes, the first `limit` of them at most; a read error raises ERecoveryError.
+  std::string Content(size_t limit = SIZE_MAX) const;
   std::time_t ModifiedTime() const;
   // Appends `bytes` and waits until they are on the disk.
   void Append(std::string_view bytes);
@@ -145,11 +171,18 @@ public:
   void Restart(TJournalBase base);
   // Drops the edits and deletes the file, keeping the base: the text no longer needs recovering.
   void Remove();
+  // The text is now `text`, written with `lineBreak`, and no longer depends on the base's file (the file
+  // changed under the edits, or went): a new journal starts from a snapshot of it, and the old one goes once
+  // the new one is on disk.
+  void Rebase(TJournalBase base, std::string_view text, TLineBreak lineBreak);
   void Record(std::uint64_t start, std::uint64_t removed, std::string_view inserted);
-  bool HasPending() const { return !FPending.empty() && !FFailed; }
-  // Writes the pending edits and flushes them to the disk. A failure raises ERecoveryError and stops the
-  // journal until the next restart, so that the user is told once.
-  void Flush();
+  void RecordLineBreak(TLineBreak lineBreak);
+  bool HasPending() const { return !FPending.empty(); }
+  // Writes the pending edits and flushes them to the disk. A failure raises ERecoveryError the first time;
+  // the edits stay pending and later flushes try again, quietly, until one works: that one returns true.
+  bool Flush();
+  // The last flush failed.
+  bool Failing() const { return FFailing; }
   const std::string& FilePath() const { return FFile.Path(); }
   const std::string& Folder() const { return FFolder; }
 
@@ -158,6 +191,8 @@ private:
   TJournalBase FBase;
   TBaseChecksum FBaseChecksum;
   TRecoveryFile FFile;
+  // The journal a rebase replaced, deleted once the new one is written.
+  TRecoveryFile FReplaced;
   std::string FPending;
-  bool FFailed = false;
+  bool FFailing = false;
 };

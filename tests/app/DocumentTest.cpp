@@ -1,15 +1,18 @@
 // The document's promises that nothing typed is lost: the question before every command that would discard
 // the text, Save As before replacing a file, changes made by other programs, and the recovery journal.
 #include "app/Document.h"
+#include "CoarseClock.h"
 #include "FileContent.h"
 #include "FormTest.h"
 #include "QtTestSupport.h"
+#include "platform/core/FileStream.h"
 #include "platform/editor/SynEdit.h"
 #include "util/RecoveryJournal.h"
 
 #include <QStatusBar>
 #include <QTest>
 #include <QUrl>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -268,6 +271,52 @@ TEST_F(DocumentTest, OwnSavesGoUnnoticedAndTheWatchFollowsARename) {
   EXPECT_EQ(FileContent(path), "zthen written\n");
 }
 
+// A file system whose clock is coarse (FAT's two seconds) keeps a file's identity through a change of the
+// same size within one tick: the content still shows it.
+TEST_F(DocumentTest, ChangeWithinOneTickOfACoarseClockIsNoticed) {
+  const std::string path = MakeFile("app.ini", "k=1\n");
+  SetCoarseTime(path);
+  MakeForm({QString::fromStdString(path)});
+
+  RewriteWithinTheSameTick(path, "k=2\n");
+  FForm->Document().CheckOutsideChange();
+  EXPECT_EQ(EditorText(), "k=2\n") << "reloaded, having no changes of its own";
+
+  Type("x");
+  EXPECT_CALL(*FDialogs, AskYesNo(_, HasSubstr("Reload it and lose your changes?"))).WillOnce(Return(false));
+  RewriteWithinTheSameTick(path, "k=3\n");
+  FForm->Document().CheckOutsideChange();
+  EXPECT_CALL(*FDialogs, AskYesNo(_, "app.ini was changed by another program. Overwrite it?"))
+      .WillOnce(Return(false));
+  FForm->Action("FileSave1")->trigger();
+  EXPECT_EQ(FileContent(path), "k=3\n");
+}
+
+// The journal goes only once the save is on the disk, its new name included: a save whose folder could not be
+// flushed is an error, and the typing stays recoverable.
+TEST_F(DocumentTest, JournalStaysUntilTheSaveIsOnTheDisk) {
+  const std::string path = MakeFile("app.ini", "k=v\n");
+  MakeForm({QString::fromStdString(path)});
+  Type("x");
+  FForm->Document().FlushJournal();
+  ASSERT_EQ(RecoveryFiles().size(), 1u);
+
+  FolderSyncFault = [] { return EIO; };
+  EXPECT_CALL(*FDialogs, ShowError(_, "Stream write error \"" + path + "\". Input/output error."));
+  FForm->Action("FileSave1")->trigger();
+  FolderSyncFault = nullptr;
+  EXPECT_TRUE(FForm->Modified());
+  EXPECT_EQ(RecoveryFiles().size(), 1u);
+
+  // The new content did take the file's name, unflushed: the file is no longer the one last loaded.
+  EXPECT_CALL(*FDialogs, AskYesNo(_, "app.ini was changed by another program. Overwrite it?"))
+      .WillOnce(Return(true));
+  FForm->Action("FileSave1")->trigger();
+  EXPECT_FALSE(FForm->Modified());
+  EXPECT_EQ(FileContent(path), "xk=v\n");
+  EXPECT_TRUE(RecoveryFiles().empty());
+}
+
 unsigned Mode(const std::string& path) {
   struct stat info {};
   ::lstat(path.c_str(), &info);
@@ -423,5 +472,157 @@ const TRecoveryCase kRecoveryCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Answers, RecoveryOffer, testing::ValuesIn(kRecoveryCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What a user did before the crash, on app.ini holding "[a]\r\nk=1\r\nl=2\r\nname=x\r\n": the recovery
+// gives back the text and the line break as the editor had them, whatever the file became meanwhile.
+struct TSequenceCase {
+  const char* name;
+  std::function<void(DocumentTest&)> steps;
+  TLineBreak lineBreak;
+};
+
+void PrintTo(const TSequenceCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RecoverySequence : public DocumentTest, public testing::WithParamInterface<TSequenceCase> {};
+
+TEST_P(RecoverySequence, GivesBackTheTextAsTheEditorHadIt) {
+  const TSequenceCase& c = GetParam();
+  const std::string path = MakeFile("app.ini", "[a]\r\nk=1\r\nl=2\r\nname=x\r\n");
+  MakeForm({QString::fromStdString(path)});
+  c.steps(*this);
+  const std::string typed = EditorText();
+  const std::string onDisk = fs::exists(path) ? FileContent(path) : "";
+  Crash();
+
+  MakeForm({QString::fromStdString(path)}, [&](testing::StrictMock<TScriptedDialogs>& dialogs) {
+    EXPECT_CALL(dialogs, AskRecover(_, _)).WillOnce(Return(TRecoveryAnswer::Recover));
+  });
+  EXPECT_EQ(EditorText(), typed);
+  EXPECT_EQ(FForm->Editor().Lines().LineBreak(), c.lineBreak);
+  EXPECT_TRUE(FForm->Modified());
+  EXPECT_EQ(fs::exists(path) ? FileContent(path) : "", onDisk) << "a recovery writes nothing";
+  EXPECT_EQ(RecoveryFiles(), std::vector<std::string>{FForm->Document().JournalPath()});
+}
+
+void TypeAt(DocumentTest& t, long offset, const QString& text) {
+  t.FForm->Editor().SetCaret(offset);
+  t.Type(text);
+}
+
+void TypeAtEnd(DocumentTest& t, const QString& text) {
+  QTest::keyClick(&t.FForm->Editor(), Qt::Key_End, Qt::ControlModifier);
+  t.Type(text);
+}
+
+// The other program's change is noticed and the user keeps the text.
+void ChangedOutside(DocumentTest& t, const std::function<void()>& change, bool asked) {
+  if (asked)
+    EXPECT_CALL(*t.FDialogs, AskYesNo(_, HasSubstr("Reload it and lose your changes?")))
+        .WillOnce(Return(false));
+  change();
+  t.FForm->Document().CheckOutsideChange();
+  testing::Mock::VerifyAndClearExpectations(t.FDialogs);
+}
+
+const TSequenceCase kSequences[] = {
+    {"LineBreakSavedThenTypedInALine",
+     [](DocumentTest& t) {
+       t.FForm->MenuItem("Lf1")->trigger();
+       t.FForm->Action("FileSave1")->trigger();
+       EXPECT_EQ(FileContent(t.PathOf("app.ini")), "[a]\nk=1\nl=2\nname=x\n");
+       EXPECT_EQ(t.EditorText(), FileContent(t.PathOf("app.ini"))) << "after a save, the text is the file's";
+       TypeAt(t, t.FForm->Editor().LineEnd(3), "XYZ");
+     },
+     TLineBreak::Lf},
+    {"LineBreakSavedThenTypedPastTheOldEnd",
+     [](DocumentTest& t) {
+       t.FForm->MenuItem("Lf1")->trigger();
+       t.FForm->Action("FileSave1")->trigger();
+       TypeAtEnd(t, "more=1");
+       QTest::keyClick(&t.FForm->Editor(), Qt::Key_Return);
+       t.Type("last=2");
+       QTest::keyClick(&t.FForm->Editor(), Qt::Key_Return);
+     },
+     TLineBreak::Lf},
+    {"LineBreakChosenNotSaved", [](DocumentTest& t) { t.FForm->MenuItem("Cr1")->trigger(); }, TLineBreak::Cr},
+    {"LineBreakChosenAfterTyping",
+     [](DocumentTest& t) {
+       TypeAt(t, 0, "x");
+       t.FForm->MenuItem("Lf1")->trigger();
+       TypeAtEnd(t, "y");
+     },
+     TLineBreak::Lf},
+    {"RewrittenOutsideAndKept",
+     [](DocumentTest& t) {
+       TypeAt(t, 5, "one");
+       ChangedOutside(
+           t, [&] { t.MakeFile("app.ini", "other=program\n"); }, true);
+       TypeAtEnd(t, "two");
+     },
+     TLineBreak::CrLf},
+    {"ReplacedOutsideAndKept",
+     [](DocumentTest& t) {
+       TypeAt(t, 5, "one");
+       ChangedOutside(
+           t,
+           [&] {
+             t.MakeFile("app.ini.new", "other=program\n");
+             fs::rename(t.PathOf("app.ini.new"), t.PathOf("app.ini"));
+           },
+           true);
+       TypeAtEnd(t, "two");
+     },
+     TLineBreak::CrLf},
+    {"DeletedOutside",
+     [](DocumentTest& t) {
+       TypeAt(t, 5, "one");
+       ChangedOutside(
+           t, [&] { fs::remove(t.PathOf("app.ini")); }, false);
+       TypeAtEnd(t, "two");
+     },
+     TLineBreak::CrLf},
+    {"DeletedOutsideUntyped",
+     [](DocumentTest& t) {
+       ChangedOutside(
+           t, [&] { fs::remove(t.PathOf("app.ini")); }, false);
+     },
+     TLineBreak::CrLf},
+    {"SavedInTheCodePageWithTheReadBackCancelled",
+     [](DocumentTest& t) {
+       TypeAt(t, 0, "\u00E9=1;");
+       t.FDialogs->WorksBeforeCancel = 1;
+       EXPECT_TRUE(t.FForm->Document().SaveIn(TTextEncoding::Windows1252));
+       EXPECT_EQ(FileContent(t.PathOf("app.ini")), "\xE9=1;[a]\r\nk=1\r\nl=2\r\nname=x\r\n");
+       t.FDialogs->WorksBeforeCancel = -1;
+       TypeAtEnd(t, "\u00E8");
+     },
+     TLineBreak::CrLf},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sequences, RecoverySequence, testing::ValuesIn(kSequences),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A journal whose end cannot be read: offered with a word of what is missing, and kept after the recovery.
+TEST_F(DocumentTest, ADamagedJournalIsOfferedWithANoteAndKept) {
+  const std::string path = MakeFile("app.ini", "k=1\n");
+  fs::create_directories(RecoveryFolderNow());
+  const std::string journalPath = RecoveryFolderNow() + "/1-damaged.journal";
+  std::string bytes = EncodeJournalHeader({path, FileIdentityOf(path), std::nullopt, TTextEncoding::Utf8});
+  EncodeJournalEdit(bytes, 0, 0, "a");
+  EncodeJournalEdit(bytes, 1, 0, "b");
+  bytes.back() = static_cast<char>(bytes.back() ^ 1);
+  std::ofstream(journalPath, std::ios::binary) << bytes;
+  fs::permissions(journalPath, fs::perms::owner_read | fs::perms::owner_write);
+
+  MakeForm({QString::fromStdString(path)}, [&](testing::StrictMock<TScriptedDialogs>& dialogs) {
+    EXPECT_CALL(dialogs, AskRecover(_, HasSubstr("could not be read")))
+        .WillOnce(Return(TRecoveryAnswer::Recover));
+    EXPECT_CALL(dialogs, ShowMessage(_, HasSubstr(journalPath)));
+  });
+  EXPECT_EQ(EditorText(), "ak=1\n");
+  EXPECT_TRUE(fs::exists(journalPath)) << "what could not be read stays for whoever can read more of it";
+}
 
 } // namespace

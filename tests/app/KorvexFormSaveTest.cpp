@@ -10,10 +10,14 @@
 
 #include <QTest>
 #include <QUrl>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using testing::_;
@@ -112,6 +116,42 @@ TEST_F(KorvexFormSave, NameLongerThanTheSystemAllowsIsAnError) {
   EXPECT_EQ(EditorText(), "");
   EXPECT_EQ(form.windowTitle().toStdString().find(path), std::string::npos);
   EXPECT_EQ(form.FileName(), "") << "a Save now must not aim at the name that failed";
+}
+
+// A file longer than the engine can hold is refused however it is opened, with the document as it was.
+TEST_F(KorvexFormSave, FileOverTwoGibibytesIsRefusedAtOpen) {
+  // Sparse: no disk is used for its 2 GiB of zeros.
+  const std::string big = PathOf("big.ini");
+  std::ofstream(big).close();
+  fs::resize_file(big, std::uint64_t(2) << 30);
+  const std::string refusal =
+      "Cannot open file \"" + big + "\". It is larger than 2 GiB, the most this editor can hold.";
+  const std::string small = MakeFile("small.ini", "[kept]\n");
+  const QByteArray folder = QUrl::toPercentEncoding(QString::fromStdString(FFolder.string()), "/");
+  const std::vector<std::pair<const char*, std::function<void(TKorvexForm&)>>> ways = {
+      {"Open",
+       [&](TKorvexForm&) {
+         EXPECT_CALL(*FDialogs, OpenFileName(_, _)).WillOnce(Return(big));
+         Trigger("FileOpen1");
+       }},
+      {"drop", [&](TKorvexForm& form) {
+         DropUrls(form.Editor().Viewport(), {QUrl::fromEncoded("file://" + folder + "/big.ini")});
+       }}};
+  for (const auto& [name, open] : ways) {
+    SCOPED_TRACE(name);
+    TKorvexForm& form = MakeForm({QString::fromStdString(small)});
+    EXPECT_CALL(*FDialogs, ShowError(_, refusal));
+    open(form);
+    EXPECT_EQ(form.FileName(), small);
+    EXPECT_EQ(EditorText(), "[kept]\n");
+    FForm.reset();
+  }
+
+  MakeForm({QString::fromStdString(big)}, [&](testing::StrictMock<TScriptedDialogs>& dialogs) {
+    EXPECT_CALL(dialogs, ShowError(_, refusal));
+  });
+  EXPECT_EQ(EditorText(), "");
+  EXPECT_EQ(FForm->FileName(), "") << "a Save now must not aim at the file that was refused";
 }
 
 } // namespace

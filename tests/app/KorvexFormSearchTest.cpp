@@ -117,8 +117,9 @@ TEST_F(KorvexFormSearch, CancelledReplaceAllLeavesTheDocumentAsItWas) {
   SetText(text);
   // A step of its own, not merged with the one before, undone so that there is something to redo.
   {
-    const TSynEditTransaction transaction(Editor());
+    TSynEditTransaction transaction(Editor());
     Editor().InsertDirectlyForTest(Editor().TextLength(), "tail");
+    transaction.Commit();
   }
   Editor().Undo();
   QCoreApplication::processEvents();

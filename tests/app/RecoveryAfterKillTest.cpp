@@ -1,12 +1,15 @@
-// A real editor process killed with SIGKILL two seconds after typing, started again on the same file: the
-// typed text comes back byte for byte, in a small file and at the end of a 100 MB one. The process is this
-// test program itself, running the window offscreen.
+// A real editor process killed after typing, with SIGKILL once its journal holds the typed text, or with
+// SIGTERM or SIGHUP at once, started again on the same file: the typed text comes back byte for byte, in a
+// small file and at the end of a 100 MB one. The process is this test program itself, running the window
+// offscreen as the program's own start does.
 #include "FileContent.h"
 #include "QtTestSupport.h"
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
+#include "app/EndSignals.h"
 #include "app/KorvexForm.h"
 #include "platform/editor/SynEdit.h"
+#include "util/RecoveryJournal.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -38,6 +41,7 @@ TEST(RecoveryAfterKillChild, TypesOrRecovers) {
   auto dialogs = std::make_unique<testing::NiceMock<TScriptedDialogs>>();
   ON_CALL(*dialogs, AskRecover).WillByDefault(Return(TRecoveryAnswer::Recover));
   TKorvexForm form(std::move(dialogs), {"korvex", QString::fromLocal8Bit(file)});
+  const TEndSignals endSignals([&] { form.FlushRecovery(); });
   const QByteArray typed = qgetenv(kTypeVariable);
   if (typed.isEmpty()) {
     form.Action("FileSave1")->trigger();
@@ -58,6 +62,7 @@ struct TKillCase {
   std::string (*Content)();
   bool AtEnd;
   const char* Typed;
+  int Signal;
 };
 
 void PrintTo(const TKillCase& row, std::ostream* out) {
@@ -79,6 +84,19 @@ std::string BigContent() {
   while (content.size() + line.size() <= (100u << 20))
     content += line;
   return content;
+}
+
+// The text the journals in `folder`'s state home insert, one after the other.
+std::string JournaledText(const fs::path& folder) {
+  const fs::path journals = folder / "XDG_STATE_HOME/korvex/recovery";
+  std::string inserted;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(journals, error)) {
+    if (const std::optional<TJournal> journal = DecodeJournal(FileContent(entry.path().string())))
+      for (const TJournalEdit& edit : journal->Edits)
+        inserted += edit.Inserted;
+  }
+  return inserted;
 }
 
 // The program's files, its settings and its journals in a folder of the test's own, gone after it whatever
@@ -121,10 +139,14 @@ TEST_P(RecoveryAfterKill, TypedTextComesBackByteForByte) {
       },
       kProcessWaitMs));
   ASSERT_EQ(editor->state(), QProcess::Running) << editor->readAllStandardError().toStdString();
-  // The promise: the journal is at most two seconds behind the last edit.
-  QTest::qWait(2000);
-  ::kill(static_cast<pid_t>(editor->processId()), SIGKILL);
+  // A kill leaves what the journal holds, which follows the last edit within two seconds; the ending
+  // signals write the journal first.
+  if (row.Signal == SIGKILL) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return JournaledText(folder) == row.Typed; }, kProcessWaitMs));
+  }
+  ::kill(static_cast<pid_t>(editor->processId()), row.Signal);
   ASSERT_TRUE(editor->waitForFinished(kProcessWaitMs));
+  EXPECT_EQ(editor->exitStatus(), QProcess::CrashExit) << "ended by the signal";
   EXPECT_TRUE(FileContent(file) == content) << "nothing was saved";
 
   const std::unique_ptr<QProcess> again = start(environment);
@@ -137,10 +159,13 @@ TEST_P(RecoveryAfterKill, TypedTextComesBackByteForByte) {
   EXPECT_TRUE(fs::is_empty(folder / "XDG_STATE_HOME/korvex/recovery")) << "the saved text needs no recovery";
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, RecoveryAfterKill,
-                         testing::Values(TKillCase{"Small", SmallContent, false, "x=caf\xC3\xA9;"},
-                                         TKillCase{"Windows1252", CodePageContent, false, "x=caf\xE9;"},
-                                         TKillCase{"HundredMegabytes", BigContent, true, "x=caf\xC3\xA9;"}),
-                         [](const testing::TestParamInfo<TKillCase>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(
+    Files, RecoveryAfterKill,
+    testing::Values(TKillCase{"Small", SmallContent, false, "x=caf\xC3\xA9;", SIGKILL},
+                    TKillCase{"Windows1252", CodePageContent, false, "x=caf\xE9;", SIGKILL},
+                    TKillCase{"HundredMegabytes", BigContent, true, "x=caf\xC3\xA9;", SIGKILL},
+                    TKillCase{"Terminated", SmallContent, false, "x=caf\xC3\xA9;", SIGTERM},
+                    TKillCase{"HungUp", CodePageContent, false, "x=caf\xE9;", SIGHUP}),
+    [](const testing::TestParamInfo<TKillCase>& info) { return info.param.Name; });
 
 } // namespace

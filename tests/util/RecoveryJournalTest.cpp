@@ -1,9 +1,11 @@
 // The recovery journal: its bytes read back whole and after any cut, the edits applied, the checks that say
 // whether they still belong to a file, and the journal files with their permissions and locks.
 #include "util/RecoveryJournal.h"
+#include "CoarseClock.h"
 #include "FileContent.h"
 #include "TestFolder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -20,13 +22,24 @@ const TJournalBase kBases[] = {
     {"/missing \xE9.ini", std::nullopt, std::nullopt, TTextEncoding::Windows1252},
 };
 
-const std::vector<TJournalEdit> kEdits = {
-    {0, 0, "[s]\r\n"}, {5, 0, std::string("k=\0\xFF", 4)}, {2, 3, ""}, {0, 1, "x"}, {1, 0, ""}};
+TJournalEdit Snapshot(std::string text, TLineBreak lineBreak) {
+  return {0, 0, std::move(text), TJournalEditKind::Snapshot, lineBreak};
+}
+
+TJournalEdit LineBreak(TLineBreak lineBreak) {
+  return {0, 0, "", TJournalEditKind::LineBreak, lineBreak};
+}
+
+const std::vector<TJournalEdit> kEdits = {{0, 0, "[s]\r\n"}, {5, 0, std::string("k=\0\xFF", 4)},
+                                          {2, 3, ""},        {0, 1, "x"},
+                                          {1, 0, ""},        LineBreak(TLineBreak::Lf),
+                                          {2, 0, "\r\n"},    Snapshot("a\rb\r\n", TLineBreak::Cr),
+                                          {0, 1, "A"}};
 
 std::string Journal(const TJournalBase& base, const std::vector<TJournalEdit>& edits) {
   std::string bytes = EncodeJournalHeader(base);
   for (const TJournalEdit& edit : edits)
-    EncodeJournalEdit(bytes, edit.Start, edit.Removed, edit.Inserted);
+    EncodeJournal(bytes, edit);
   return bytes;
 }
 
@@ -36,6 +49,9 @@ TEST(RecoveryJournal, ReadsBackEveryBaseAndEdit) {
     ASSERT_TRUE(journal) << base.Path;
     EXPECT_EQ(journal->Base, base);
     EXPECT_EQ(journal->Edits, kEdits);
+    EXPECT_TRUE(journal->Whole);
+    EXPECT_EQ(DecodeJournalBase(Journal(base, kEdits).substr(0, kJournalBaseLimit)), base)
+        << "the header alone, from the journal's start";
   }
 }
 
@@ -46,7 +62,7 @@ TEST(RecoveryJournal, ACutOrDamagedJournalKeepsTheWholeRecordsBeforeIt) {
   std::vector<size_t> recordEnds;
   std::string bytes = header;
   for (const TJournalEdit& edit : kEdits) {
-    EncodeJournalEdit(bytes, edit.Start, edit.Removed, edit.Inserted);
+    EncodeJournal(bytes, edit);
     recordEnds.push_back(bytes.size());
   }
   for (size_t cut = 0; cut <= bytes.size(); ++cut) {
@@ -61,32 +77,67 @@ TEST(RecoveryJournal, ACutOrDamagedJournalKeepsTheWholeRecordsBeforeIt) {
     EXPECT_EQ(journal->Edits,
               std::vector<TJournalEdit>(kEdits.begin(), kEdits.begin() + static_cast<long>(whole)))
         << cut;
+    EXPECT_EQ(journal->Whole, cut == header.size() || std::ranges::count(recordEnds, cut) == 1) << cut;
   }
   for (size_t damaged = header.size(); damaged < bytes.size(); ++damaged) {
     std::string copy = bytes;
     copy[damaged] = static_cast<char>(copy[damaged] ^ 0x40);
     const auto record = static_cast<size_t>(std::upper_bound(recordEnds.begin(), recordEnds.end(), damaged) -
                                             recordEnds.begin());
-    EXPECT_EQ(DecodeJournal(copy)->Edits,
+    const std::optional<TJournal> journal = DecodeJournal(copy);
+    EXPECT_EQ(journal->Edits,
               std::vector<TJournalEdit>(kEdits.begin(), kEdits.begin() + static_cast<long>(record)))
         << damaged;
+    EXPECT_FALSE(journal->Whole) << damaged;
   }
 }
 
 TEST(RecoveryJournal, EditsApplyInOrderOnlyWhereTheyFit) {
+  const std::vector<TJournalEdit> firstFive(kEdits.begin(), kEdits.begin() + 5);
   std::string text;
-  ASSERT_TRUE(EditsFit(0, kEdits));
-  ApplyEdits(text, kEdits);
+  ASSERT_TRUE(ApplyEdits(text, firstFive));
   EXPECT_EQ(text, std::string("xsk=\0\xFF", 6));
-  const std::pair<std::uint64_t, std::vector<TJournalEdit>> misfits[] = {
-      {0, {{1, 0, "a"}}},
-      {3, {{2, 2, ""}}},
-      {3, {{0, 3, ""}, {0, 1, ""}}},
-      {2, {{0, 0, "ab"}, {4, 1, ""}}},
-      {1, {{~0ull, 2, ""}}},
+  EXPECT_EQ(LineBreakOfEdits(firstFive), std::nullopt);
+  const std::pair<std::string, std::vector<TJournalEdit>> misfits[] = {
+      {"", {{1, 0, "a"}}},
+      {"abc", {{2, 2, ""}}},
+      {"abc", {{0, 3, ""}, {0, 1, ""}}},
+      {"ab", {{0, 0, "ab"}, {4, 1, ""}}},
+      {"a", {{~0ull, 2, ""}}},
+      {"a\r\nb", {LineBreak(TLineBreak::Lf), {4, 0, "c"}}},
   };
-  for (const auto& [length, edits] : misfits)
-    EXPECT_FALSE(EditsFit(length, edits)) << length;
+  for (auto [start, edits] : misfits)
+    EXPECT_FALSE(ApplyEdits(start, edits)) << start;
+}
+
+// A line break record makes every break the style's; a snapshot is the whole text, whatever came before.
+TEST(RecoveryJournal, LineBreaksAndSnapshotsMakeTheTextAsItWas) {
+  const struct {
+    const char* Case;
+    std::string Start;
+    std::vector<TJournalEdit> Edits;
+    std::string Text;
+    std::optional<TLineBreak> Style;
+  } cases[] = {
+      {"to LF", "a\r\nb\rc\n", {LineBreak(TLineBreak::Lf)}, "a\nb\nc\n", TLineBreak::Lf},
+      {"to CR, then typed", "a\r\nb", {LineBreak(TLineBreak::Cr), {2, 0, "x"}}, "a\rxb", TLineBreak::Cr},
+      {"a snapshot",
+       "old",
+       {{0, 1, ""}, Snapshot("new\n", TLineBreak::Lf), {0, 1, "N"}},
+       "New\n",
+       TLineBreak::Lf},
+      {"a snapshot, then a style",
+       "",
+       {Snapshot("a\n", TLineBreak::Lf), LineBreak(TLineBreak::CrLf)},
+       "a\r\n",
+       TLineBreak::CrLf},
+  };
+  for (const auto& row : cases) {
+    std::string text = row.Start;
+    EXPECT_TRUE(ApplyEdits(text, row.Edits)) << row.Case;
+    EXPECT_EQ(text, row.Text) << row.Case;
+    EXPECT_EQ(LineBreakOfEdits(row.Edits), row.Style) << row.Case;
+  }
 }
 
 TEST(RecoveryJournal, ChecksumDependsOnTheBytesNotOnHowTheyArePieced) {
@@ -172,16 +223,50 @@ TEST_F(RecoveryFiles, AFolderOpenToOthersIsMadePrivateAndAPlantedLinkIsRefused) 
   EXPECT_TRUE(fs::is_empty(FFolder / "elsewhere"));
 }
 
-TEST_F(RecoveryFiles, AJournalThatCannotBeWrittenIsReportedOnceAndStops) {
+// A disk that is full, or a folder that cannot be made: told once, tried again quietly, and the edits of
+// meanwhile are all written once it works again.
+TEST_F(RecoveryFiles, AJournalThatCannotBeWrittenIsReportedOnceAndTriedAgain) {
   std::ofstream(FFolder / "state") << "a file where the folder should be";
   TRecoveryJournal journal(Folder());
   journal.Restart({});
   journal.Record(0, 0, "a");
   EXPECT_THROW(journal.Flush(), ERecoveryError);
-  EXPECT_FALSE(journal.HasPending());
+  EXPECT_TRUE(journal.Failing());
   journal.Record(1, 0, "b");
-  EXPECT_FALSE(journal.HasPending());
-  EXPECT_NO_THROW(journal.Flush());
+  EXPECT_TRUE(journal.HasPending());
+  bool again = true;
+  EXPECT_NO_THROW(again = journal.Flush());
+  EXPECT_FALSE(again);
+
+  fs::remove(FFolder / "state");
+  journal.Record(2, 0, "c");
+  EXPECT_TRUE(journal.Flush()) << "working again";
+  EXPECT_FALSE(journal.Failing());
+  const std::optional<TJournal> read = DecodeJournal(FileContent(journal.FilePath()));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->Edits, (std::vector<TJournalEdit>{{0, 0, "a"}, {1, 0, "b"}, {2, 0, "c"}}));
+  journal.Record(3, 0, "d");
+  EXPECT_FALSE(journal.Flush());
+}
+
+// A rebase starts a journal of its own from the text; the one before stays until the new one is written.
+TEST_F(RecoveryFiles, ARebaseKeepsTheOldJournalUntilTheSnapshotIsWritten) {
+  TRecoveryJournal journal(Folder());
+  journal.Restart({});
+  journal.Record(0, 0, "a");
+  journal.Flush();
+  const std::string old = journal.FilePath();
+  journal.Rebase({"/gone.ini", std::nullopt, std::nullopt, TTextEncoding::Utf8}, "ab\n", TLineBreak::Lf);
+  EXPECT_TRUE(fs::exists(old));
+  journal.Record(2, 0, "c");
+  journal.Flush();
+  EXPECT_FALSE(fs::exists(old));
+  const std::optional<TJournal> read = DecodeJournal(FileContent(journal.FilePath()));
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(read->StartsFromSnapshot());
+  EXPECT_EQ(read->Base.Path, "/gone.ini");
+  EXPECT_EQ(read->Edits, (std::vector<TJournalEdit>{Snapshot("ab\n", TLineBreak::Lf), {2, 0, "c"}}));
+  journal.Remove();
 }
 
 TEST_F(RecoveryFiles, AJournalHeldByARunningCopyIsNeitherOfferedNorDeleted) {
@@ -214,6 +299,20 @@ TEST_F(RecoveryFiles, BaseMatchesTheFileByIdentityOrContent) {
   EXPECT_FALSE(BaseStillMatches({document, std::nullopt, std::nullopt}));
   std::ofstream(document, std::ios::binary) << "k=w\n";
   EXPECT_FALSE(BaseStillMatches(base));
+}
+
+// Where the clock is coarse, a change of the same size keeps the file's identity: its content decides.
+TEST_F(RecoveryFiles, OnACoarseClockTheBaseMatchesByContent) {
+  const std::string document = (FFolder / "app.ini").string();
+  std::ofstream(document, std::ios::binary) << "k=v\n";
+  SetCoarseTime(document);
+  const TJournalBase base{document, FileIdentityOf(document), FileChecksum(document)};
+
+  RewriteWithinTheSameTick(document, "k=w\n");
+  ASSERT_EQ(FileIdentityOf(document), base.Identity);
+  EXPECT_FALSE(BaseStillMatches(base));
+  RewriteWithinTheSameTick(document, "k=v\n");
+  EXPECT_TRUE(BaseStillMatches(base));
 }
 
 TEST_F(RecoveryFiles, BaseChecksumIsTakenAheadOnlyOfTheFileTheBaseNames) {
@@ -251,12 +350,14 @@ TEST_F(RecoveryFiles, BaseChecksumIsTakenAheadOnlyOfTheFileTheBaseNames) {
 }
 
 TEST(RecoveryFolder, FollowsTheStateHomeOrTheHomeFolder) {
+  const char* home = std::getenv("HOME");
+  ASSERT_NE(home, nullptr) << "HOME is not set";
   const char* oldState = std::getenv("XDG_STATE_HOME");
   const std::string saved = oldState != nullptr ? oldState : "";
   ::setenv("XDG_STATE_HOME", "/x/state", 1);
   EXPECT_EQ(RecoveryFolder(), "/x/state/korvex/recovery");
   ::setenv("XDG_STATE_HOME", "relative", 1);
-  EXPECT_EQ(RecoveryFolder(), std::string(std::getenv("HOME")) + "/.local/state/korvex/recovery");
+  EXPECT_EQ(RecoveryFolder(), std::string(home) + "/.local/state/korvex/recovery");
   if (oldState != nullptr)
     ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
   else

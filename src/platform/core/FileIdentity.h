@@ -14,6 +14,10 @@ struct TFileIdentity {
   std::int64_t ModifiedNanoseconds = 0;
 
   bool operator==(const TFileIdentity&) const = default;
+  // Whether the file system keeps the time only to a hundredth of a second or coarser (FAT's two seconds,
+  // exFAT's hundredths): a change of the same size made within that step keeps the identity, and only the
+  // content tells it.
+  bool CoarseTime() const { return ModifiedNanoseconds % 10'000'000 == 0; }
 };
 
 // The identity of the file `path` names, links followed; nothing when no file is there.

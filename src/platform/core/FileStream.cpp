@@ -24,6 +24,12 @@
 
 int (*InPlaceWriteFault)() = nullptr;
 
+void RaiseOpenError(const std::string& path, const std::string& reason) {
+  throw EFOpenError("Cannot open file \"" + path + "\". " + reason);
+}
+int (*LinkFault)() = nullptr;
+int (*FolderSyncFault)() = nullptr;
+
 namespace {
 
 constexpr int kMaxLinkDepth = 40;
@@ -38,10 +44,6 @@ constexpr const char* kForeignBackupFolder = "The folder for backups is not the 
 constexpr std::string_view kTemporaryMark = ".~";
 constexpr std::string_view kPartialMark = ".#";
 
-[[noreturn]] void RaiseOpenError(const std::string& path, const std::string& reason) {
-  throw EFOpenError("Cannot open file \"" + path + "\". " + reason);
-}
-
 [[noreturn]] void RaiseCreateError(const std::string& path, const std::string& reason) {
   throw EFCreateError("Cannot create file \"" + path + "\". " + reason);
 }
@@ -50,17 +52,18 @@ constexpr std::string_view kPartialMark = ".#";
   RaiseCreateError(path, SysErrorMessage(errorNumber));
 }
 
-[[noreturn]] void RaiseWriteError(int errorNumber) {
-  throw EWriteError("Stream write error. " + SysErrorMessage(errorNumber));
+// The design's texts, followed by the file's name as the other file errors give it.
+[[noreturn]] void RaiseWriteError(const std::string& path, int errorNumber) {
+  throw EWriteError("Stream write error \"" + path + "\". " + SysErrorMessage(errorNumber));
 }
 
-[[noreturn]] void RaiseWriteErrorKept(const std::string& backup, int errorNumber) {
-  throw EWriteError("Stream write error. " + SysErrorMessage(errorNumber) +
+[[noreturn]] void RaiseWriteErrorKept(const std::string& path, const std::string& backup, int errorNumber) {
+  throw EWriteError("Stream write error \"" + path + "\". " + SysErrorMessage(errorNumber) +
                     ". The previous content of the file is kept in \"" + backup + "\"");
 }
 
-[[noreturn]] void RaiseReadError(int errorNumber) {
-  throw EReadError("Stream read error. " + SysErrorMessage(errorNumber));
+[[noreturn]] void RaiseReadError(const std::string& path, int errorNumber) {
+  throw EReadError("Stream read error \"" + path + "\". " + SysErrorMessage(errorNumber));
 }
 
 class TFileDescriptor {
@@ -223,8 +226,10 @@ private:
 
 // Writes each piece of `source`, reported to `progress` (which may cancel the save), and has the system start
 // putting each on disk while the next is made and written, so that the flush at the end has little left to
-// wait for. Gives the number of bytes written, or none on failure with errno set.
-std::optional<off_t> WriteAllAt(int fd, TByteSource& source, bool inPlace, TProgress* progress = nullptr) {
+// wait for. Gives the number of bytes written, or none on failure with errno set. `changed` is set once a
+// byte of the file was written.
+std::optional<off_t> WriteAllAt(int fd, TByteSource& source, bool inPlace, TProgress* progress = nullptr,
+                                bool* changed = nullptr) {
   off_t offset = 0;
   for (std::string_view piece = source.Next(); !piece.empty(); piece = source.Next()) {
     const off_t pieceStart = offset;
@@ -243,6 +248,8 @@ std::optional<off_t> WriteAllAt(int fd, TByteSource& source, bool inPlace, TProg
         errno = ENOSPC;
       if (written <= 0)
         return std::nullopt;
+      if (changed != nullptr)
+        *changed = true;
       piece.remove_prefix(static_cast<size_t>(written));
       offset += written;
     }
@@ -255,9 +262,14 @@ std::optional<off_t> WriteAllAt(int fd, TByteSource& source, bool inPlace, TProg
 
 // Writes all of `source` over the open file from its start, cuts off what is left of a longer content and
 // flushes it; false with errno set on failure.
-bool Overwrite(int fd, TByteSource& source, bool inPlace, TProgress* progress = nullptr) {
-  const std::optional<off_t> size = WriteAllAt(fd, source, inPlace, progress);
-  return size && ::ftruncate(fd, *size) == 0 && ::fsync(fd) == 0;
+bool Overwrite(int fd, TByteSource& source, bool inPlace, TProgress* progress = nullptr,
+               bool* changed = nullptr) {
+  const std::optional<off_t> size = WriteAllAt(fd, source, inPlace, progress, changed);
+  if (!size)
+    return false;
+  if (changed != nullptr)
+    *changed = true;
+  return ::ftruncate(fd, *size) == 0 && ::fsync(fd) == 0;
 }
 
 // The same from a file: false with errno set also when reading `from` fails.
@@ -270,7 +282,7 @@ bool OverwriteFromFile(int fd, int from) {
 }
 
 // Reads an open regular file from its start to its end, whatever size it reported.
-std::string ReadToEnd(int fd, off_t sizeHint) {
+std::string ReadToEnd(const std::string& path, int fd, off_t sizeHint) {
   // One byte more than the size seen, so that the end is found by the read after the last, not by a guess.
   std::string bytes(static_cast<size_t>(sizeHint) + 1, '\0');
   size_t filled = 0;
@@ -282,7 +294,7 @@ std::string ReadToEnd(int fd, off_t sizeHint) {
     if (count < 0 && errno == EINTR)
       continue;
     if (count < 0)
-      RaiseReadError(errno);
+      RaiseReadError(path, errno);
     if (count == 0)
       break;
     filled += static_cast<size_t>(count);
@@ -291,11 +303,22 @@ std::string ReadToEnd(int fd, off_t sizeHint) {
   return bytes;
 }
 
-// A new name only makes it onto the disk once its folder is flushed too.
-void SyncFolder(const std::string& folder) {
+// A file system that cannot flush a folder says so with EINVAL; nothing more can be done there.
+bool SyncFolder(int folder) {
+  if (FolderSyncFault != nullptr) {
+    if (const int fault = FolderSyncFault(); fault != 0) {
+      errno = fault;
+      return false;
+    }
+  }
+  return ::fsync(folder) == 0 || errno == EINVAL;
+}
+
+// A new name only makes it onto the disk once its folder is flushed too; false with errno set when it could
+// not be.
+bool SyncFolder(const std::string& folder) {
   TFileDescriptor handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (handle.Valid())
-    ::fsync(handle.Get());
+  return handle.Valid() && SyncFolder(handle.Get());
 }
 
 bool MakeFolders(const std::string& folder) {
@@ -325,6 +348,21 @@ TFileDescriptor OpenBackupFolder(const std::string& folder) {
   return handle;
 }
 
+// Errors by which a file system says that it keeps no second name for a file (FAT, exFAT, some shares), or
+// no way of renaming that refuses to replace.
+bool Unsupported(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL || error == EMLINK;
+}
+
+// A hard link, unless a test makes it fail.
+int LinkAt(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+  if (LinkFault != nullptr) {
+    if (const int fault = LinkFault(); fault != 0)
+      return fault;
+  }
+  return ::linkat(fromFolder, from, toFolder, to, flags) == 0 ? 0 : errno;
+}
+
 // A file on its way to a name in an open folder: unnamed (O_TMPFILE) until it is complete and flushed, so
 // that a killed writer leaves nothing behind; where the file system has no unnamed files, named with
 // kPartialMark until then. It stays locked while this object holds it, so that a leftover is told from a file
@@ -334,8 +372,9 @@ public:
   // `name` is what the file's complete name starts with; `partialName` what it starts with until then.
   TTemporaryFile(int folder, const std::string& name, const std::string& partialName)
       : FFolder(folder), FPrefix(name) {
-    // The unnamed file is named through /proc, which a stripped-down system may lack.
-    if (::access("/proc/self/fd", X_OK) == 0)
+    // The unnamed file is named through /proc, which a stripped-down system may lack, and by a link, which a
+    // test may have made fail.
+    if (::access("/proc/self/fd", X_OK) == 0 && LinkFault == nullptr)
       FFile.Reset(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     else
       errno = EOPNOTSUPP;
@@ -343,15 +382,24 @@ public:
       FError = CreateUnique(partialName, FName, [&](const std::string& candidate) {
         FFile.Reset(
             ::openat(folder, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        return FFile.Valid() ? 0 : errno;
+        if (!FFile.Valid())
+          return errno;
+        // Locked by someone else in the moment since it was made: another running copy took it for a
+        // leftover and will delete it. A file system without locks is one where no leftover is ever taken.
+        if (::flock(FFile.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+          FFile.Close();
+          return EEXIST;
+        }
+        return 0;
       });
       if (FError != 0)
         FName.clear();
     } else {
       FError = FFile.Valid() ? 0 : errno;
+      // Nobody else can reach an unnamed file, so its lock is only refused where the file system keeps none.
+      if (FFile.Valid())
+        ::flock(FFile.Get(), LOCK_EX | LOCK_NB);
     }
-    if (FFile.Valid())
-      ::flock(FFile.Get(), LOCK_EX | LOCK_NB);
   }
   TTemporaryFile(const TTemporaryFile&) = delete;
   TTemporaryFile& operator=(const TTemporaryFile&) = delete;
@@ -373,16 +421,30 @@ public:
 
   bool Flush() { return ::fsync(FFile.Get()) == 0; }
 
-  // Gives the flushed file its complete name; false with errno set on failure.
+  // Gives the flushed file its complete name; false with errno set on failure. A file system without hard
+  // links has the partial file renamed to it instead, where it can rename without replacing; where it cannot
+  // even that, the file keeps its partial name, to be renamed over the target from there: a kill before that
+  // leaves it to be deleted like a half-written one, while the document's journal still holds its text.
   bool Complete() {
     const std::string partial = FName;
     const std::string self = "/proc/self/fd/" + std::to_string(FFile.Get());
-    const int error = CreateUnique(FPrefix, FName, [&](const std::string& candidate) {
-      const int linked = partial.empty()
-                             ? ::linkat(AT_FDCWD, self.c_str(), FFolder, candidate.c_str(), AT_SYMLINK_FOLLOW)
-                             : ::linkat(FFolder, partial.c_str(), FFolder, candidate.c_str(), 0);
-      return linked == 0 ? 0 : errno;
+    int error = CreateUnique(FPrefix, FName, [&](const std::string& candidate) {
+      return partial.empty() ? LinkAt(AT_FDCWD, self.c_str(), FFolder, candidate.c_str(), AT_SYMLINK_FOLLOW)
+                             : LinkAt(FFolder, partial.c_str(), FFolder, candidate.c_str(), 0);
     });
+    if (!partial.empty() && Unsupported(error)) {
+      error = CreateUnique(FPrefix, FName, [&](const std::string& candidate) {
+        return ::renameat2(FFolder, partial.c_str(), FFolder, candidate.c_str(), RENAME_NOREPLACE) == 0
+                   ? 0
+                   : errno;
+      });
+      if (Unsupported(error)) {
+        FName = partial;
+        return true;
+      }
+      if (error == 0)
+        return true;
+    }
     if (error != 0) {
       FName = partial;
       errno = error;
@@ -446,9 +508,8 @@ public:
     const int writeError = errno;
     if (previous.Error() != 0)
       RaiseCreateError(shownPath, previous.Error());
-    if (!copied || !FCopy.Complete())
+    if (!copied || !FCopy.Complete() || !SyncFolder(FFolder.Get()))
       RaiseCreateError(FFolderPath, copied ? errno : writeError);
-    ::fsync(FFolder.Get());
   }
 
   // Writes the previous content back into `file`; false with errno set on failure.
@@ -465,7 +526,8 @@ private:
 
 // Writes into the file itself, keeping its inode, its links, its owner and its attributes; the only way to
 // save a file in a folder the user may not write to, or someone else's file the user may write to. A
-// cancelled write puts the previous content back, as a failed one does.
+// cancelled write puts the previous content back, as a failed one does; one that changed nothing (a file the
+// system refuses every write to, such as the kernel's own) only needs its backup deleted.
 void WriteInPlace(const std::string& target, const std::string& shownPath, TByteSource& bytes,
                   TProgress* progress) {
   TFileDescriptor file(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
@@ -477,9 +539,10 @@ void WriteInPlace(const std::string& target, const std::string& shownPath, TByte
   ::fstat(file.Get(), &info);
   TPhaseProgress writing(progress, static_cast<std::uint64_t>(info.st_size), 0);
   bool cancelled = false;
+  bool changed = false;
   int writeError = 0;
   try {
-    if (Overwrite(file.Get(), bytes, true, &writing)) {
+    if (Overwrite(file.Get(), bytes, true, &writing, &changed)) {
       // A cancel pressed while the content was being flushed still counts.
       if (!GoOn(&writing, bytes.Total(), bytes.Total()))
         throw TSaveCancelled();
@@ -490,11 +553,11 @@ void WriteInPlace(const std::string& target, const std::string& shownPath, TByte
   } catch (const TSaveCancelled&) {
     cancelled = true;
   }
-  if (!backup.PutBack(file.Get()))
-    RaiseWriteErrorKept(backup.Keep(), cancelled ? errno : writeError);
+  if (changed && !backup.PutBack(file.Get()))
+    RaiseWriteErrorKept(shownPath, backup.Keep(), cancelled ? errno : writeError);
   if (cancelled)
     throw TSaveCancelled();
-  RaiseWriteError(writeError);
+  RaiseWriteError(shownPath, writeError);
 }
 
 // Read, not set and set back: the mask is shared with every thread, whose files would meanwhile be made with
@@ -606,7 +669,7 @@ off_t OpenForReading(const std::string& path, TFileDescriptor& file) {
 std::string ReadFileBytes(const std::string& path) {
   TFileDescriptor file;
   const off_t size = OpenForReading(path, file);
-  return ReadToEnd(file.Get(), size);
+  return ReadToEnd(path, file.Get(), size);
 }
 
 bool ReadFilePieces(const std::string& path, size_t pieceSize, const TFilePiece& piece) {
@@ -618,7 +681,7 @@ bool ReadFilePieces(const std::string& path, size_t pieceSize, const TFilePiece&
     if (count < 0 && errno == EINTR)
       continue;
     if (count < 0)
-      RaiseReadError(errno);
+      RaiseReadError(path, errno);
     if (count == 0)
       return true;
     if (!piece(std::string_view(buffer.data(), static_cast<size_t>(count)), size))
@@ -663,16 +726,19 @@ void Save(const std::string& path, TByteSource& bytes, TProgress* progress) {
   }
   if ((!exists && ::fchmod(temporary.Get(), NewFileMode()) != 0) ||
       !WriteAllAt(temporary.Get(), bytes, false, progress) || !temporary.Flush())
-    RaiseWriteError(errno);
+    RaiseWriteError(path, errno);
   // A cancel pressed while the content was being flushed still counts; after this one, none can.
   if (!GoOn(progress, bytes.Total(), bytes.Total()))
     throw TSaveCancelled();
   Finishing(progress);
   if (!temporary.Complete())
-    RaiseWriteError(errno);
+    RaiseWriteError(path, errno);
   if (!temporary.RenameTo(NameOf(target)))
     RaiseCreateError(path, errno);
-  SyncFolder(folder);
+  // Until the folder is on the disk, a power cut may still bring back the previous file: the save is not
+  // done, and whatever waits for it (the recovery journal) must not act as if it were.
+  if (!SyncFolder(folder))
+    RaiseWriteError(path, errno);
 }
 
 } // namespace
@@ -728,7 +794,9 @@ void ForEachLeftOver(const std::string& folder, const std::string& prefix, TFoun
   ::closedir(listing);
 }
 
-std::vector<TLeftOver> LeftOvers(const std::string& path) {
+// Every leftover to offer back; with `partial`, the files beside the document that a save cut short was still
+// writing as well, which may be half written and are only to be deleted.
+std::vector<TLeftOver> LeftOvers(const std::string& path, bool partial) {
   std::vector<TLeftOver> leftOvers;
   const std::string canonical = CanonicalPath(path);
   const auto add = [&](TInterruptedSave::TKind kind) {
@@ -738,6 +806,9 @@ std::vector<TLeftOver> LeftOvers(const std::string& path) {
   };
   ForEachLeftOver(FolderOf(canonical), UniquePrefix(kTemporaryMark, NameOf(canonical)),
                   add(TInterruptedSave::TKind::NewContent));
+  if (partial)
+    ForEachLeftOver(FolderOf(canonical), UniquePrefix(kPartialMark, NameOf(canonical)),
+                    add(TInterruptedSave::TKind::NewContent));
   const std::string backups = BackupFolder();
   struct stat folder {};
   // Only a backup folder that is the user's own holds backups to offer.
@@ -750,7 +821,7 @@ std::vector<TLeftOver> LeftOvers(const std::string& path) {
 } // namespace
 
 std::optional<TInterruptedSave> FindInterruptedSave(const std::string& path) {
-  const std::vector<TLeftOver> leftOvers = LeftOvers(path);
+  const std::vector<TLeftOver> leftOvers = LeftOvers(path, false);
   const auto newest =
       std::max_element(leftOvers.begin(), leftOvers.end(), [](const TLeftOver& a, const TLeftOver& b) {
         return std::tie(a.Time.tv_sec, a.Time.tv_nsec) < std::tie(b.Time.tv_sec, b.Time.tv_nsec);
@@ -767,19 +838,20 @@ void RestoreInterruptedSave(const std::string& path, const TInterruptedSave& lef
     // left.
     if (::rename(leftOver.Path.c_str(), target.c_str()) != 0)
       RaiseCreateError(path, errno);
-    SyncFolder(FolderOf(target));
+    if (!SyncFolder(FolderOf(target)))
+      RaiseWriteError(path, errno);
   } else {
     TFileDescriptor file(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     if (!file.Valid())
       RaiseCreateError(path, errno);
     TFileDescriptor backup(::open(leftOver.Path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!backup.Valid() || !OverwriteFromFile(file.Get(), backup.Get()))
-      RaiseWriteErrorKept(leftOver.Path, errno);
+      RaiseWriteErrorKept(path, leftOver.Path, errno);
   }
   RemoveInterruptedSaves(path);
 }
 
 void RemoveInterruptedSaves(const std::string& path) {
-  for (const TLeftOver& leftOver : LeftOvers(path))
+  for (const TLeftOver& leftOver : LeftOvers(path, true))
     ::unlink(leftOver.Save.Path.c_str());
 }

@@ -15,6 +15,9 @@ DECLARE_EXCEPTION(EFCreateError);
 DECLARE_EXCEPTION(EWriteError);
 DECLARE_EXCEPTION(EReadError);
 
+// Raises EFOpenError: "Cannot open file "%s". %s".
+[[noreturn]] void RaiseOpenError(const std::string& path, const std::string& reason);
+
 // True only for a regular file (after following links): folders, FIFOs, sockets and devices are not
 // documents. Raises EFOpenError ("Cannot open file "%s". File name too long") for a name longer than the
 // system's limits.
@@ -40,14 +43,18 @@ bool ReadFilePieces(const std::string& path, size_t pieceSize, const TFilePiece&
 // link in a shared folder with the sticky bit, made by someone who owns neither it nor the folder, is
 // refused. The file keeps its permissions, owner, extended attributes and access control lists. Normally the
 // bytes go to an unnamed temporary file beside the target, which is named (".~NAME.XXXXXX", cut to fit the
-// system's limit) and renamed over the target only once it is complete and flushed. Where that would break
+// system's limit) and renamed over the target only once it is complete and flushed; where the file system
+// has neither unnamed files nor hard links (FAT, exFAT, some shares), it is made under a fresh name
+// (".#NAME.XXXXXX") and renamed from there. Where that would break
 // something (the folder may not be written to, the owner or the attributes could not be kept, the file has
 // other hard links), the file is written in place, but only after its previous content is flushed to a backup
 // copy in BackupFolder(); a failed write puts that content back and deletes the backup, as does a successful
 // one. Raises EFCreateError ("Cannot create file "%s". %s", naming the document, or the backup folder when
 // the backup cannot be made there) when the file (or the backup) cannot be created or this user may not write
-// it, EWriteError when writing fails midway (for instance the disk is full): "Stream write error" when the
-// previous file is as it was, or a message naming the backup that holds it when even putting it back failed.
+// it, EWriteError when writing fails midway (for instance the disk is full) or the new name could not be
+// flushed to the disk: "Stream write error "%s". %s", naming the document, when the previous file is as it
+// was (a write that changed nothing leaves no backup), with the backup that holds it named too when even
+// putting it back failed. So a save that returns has its content, and its name, on the disk.
 // The backup and the writing are reported to `progress`. A cancel is honoured until the new content is
 // complete and flushed: the file is then left as it was (put back from its backup when it was being written
 // in place) and the result is false. From there on `progress` is told that the save is finishing. A
@@ -93,9 +100,17 @@ std::optional<TInterruptedSave> FindInterruptedSave(const std::string& path);
 // fails.
 void RestoreInterruptedSave(const std::string& path, const TInterruptedSave& leftOver);
 
-// Removes what interrupted saves of the file at `path` left behind.
+// Removes what interrupted saves of the file at `path` left behind, the files a save was still writing
+// beside it when it was cut short included.
 void RemoveInterruptedSaves(const std::string& path);
 
 // For tests only: when set, asked before each write into a file saved in place (the new content, and the
 // previous content put back); a non-zero error number makes that write fail with it.
 extern int (*InPlaceWriteFault)();
+// For tests only: when set, saves make no unnamed temporary file (only a link could name it) and ask it
+// before giving a temporary file a name by a hard link; a non-zero error number makes that link fail with it,
+// as a file system without hard links (FAT, exFAT, some shares) does.
+extern int (*LinkFault)();
+// For tests only: when set, asked before a folder is flushed to the disk; a non-zero error number makes that
+// flush fail with it.
+extern int (*FolderSyncFault)();

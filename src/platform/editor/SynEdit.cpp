@@ -24,7 +24,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -62,6 +64,15 @@ QStringList DroppedFiles(const QMimeData* mimeData) {
 // file is held beside the engine's own, big enough that the engine's cost per call does not show.
 constexpr size_t kLoadPiece = size_t(1) << 20;
 
+// The engine counts positions in signed 32-bit numbers: a longer text would be cut or misplaced by it, so a
+// file that is, or whose text would be, longer is refused before any of it goes in.
+constexpr std::uint64_t kMaxTextLength = std::numeric_limits<std::int32_t>::max();
+
+void CheckTextLength(const std::string& path, std::uint64_t length) {
+  if (length > kMaxTextLength)
+    RaiseOpenError(path, "It is larger than 2 GiB, the most this editor can hold");
+}
+
 // Room left in the engine's text and style buffers when a file is loaded, so that typing does not make the
 // engine grow both buffers, copying the whole document twice, on the first key.
 size_t GrowthRoom(std::uint64_t fileSize) {
@@ -69,6 +80,21 @@ size_t GrowthRoom(std::uint64_t fileSize) {
   constexpr std::uint64_t most = 4 << 20;
   return static_cast<size_t>(std::clamp<std::uint64_t>(fileSize / 32, least, most));
 }
+
+// While it lives, the editor trims no blanks: its edits make exactly the text asked for.
+class TUntrimmed {
+public:
+  explicit TUntrimmed(TSynEdit& editor) : FEditor(editor), FOptions(editor.Options()) {
+    editor.SetOptions(TSynEditorOptions(FOptions).Exclude(eoTrimTrailingSpaces));
+  }
+  TUntrimmed(const TUntrimmed&) = delete;
+  TUntrimmed& operator=(const TUntrimmed&) = delete;
+  ~TUntrimmed() { FEditor.SetOptions(FOptions); }
+
+private:
+  TSynEdit& FEditor;
+  TSynEditorOptions FOptions;
+};
 
 enum class TDecodeEnd { Finished, FeedAgain, Stopped };
 
@@ -84,8 +110,10 @@ TDecodeEnd DecodeFile(const std::string& path, TDocumentDecoder& decoder, TProgr
   bool first = true;
   std::uint64_t done = 0;
   const bool read = ReadFilePieces(path, kLoadPiece, [&](std::string_view piece, std::uint64_t size) {
-    if (std::exchange(first, false))
+    if (std::exchange(first, false)) {
+      CheckTextLength(path, size);
       begin(size, piece);
+    }
     if (!decoder.Feed(piece, sink)) {
       feedAgain = true;
       return false;
@@ -158,8 +186,10 @@ std::optional<size_t> DecodedLength(const std::string& path, TDocumentDecoder& d
     const bool never = false;
     const TDecodeEnd end = DecodeFile(
         path, decoder, progress, [](std::uint64_t, std::string_view) {}, count, never);
-    if (end == TDecodeEnd::Finished)
+    if (end == TDecodeEnd::Finished) {
+      CheckTextLength(path, length);
       return length;
+    }
     if (end == TDecodeEnd::Stopped)
       return std::nullopt;
   }
@@ -244,6 +274,7 @@ bool TSynEditLines::LoadFromFile(const std::string& path, TProgress* progress,
     // page is converted.
     bool allAscii = true;
     std::string utf8;
+    std::uint64_t added = 0;
     // Text read in the code page grows in UTF-8, and so does a file whose breaks are rewritten. Growing the
     // engine's buffers piece by piece would copy them again and again: when the text does not fit in the
     // file's own size, or the file starts with text read in the code page, the text's length is counted
@@ -266,6 +297,8 @@ bool TSynEditLines::LoadFromFile(const std::string& path, TProgress* progress,
       if (full)
         return;
       room -= std::min(room, text.size());
+      added += text.size();
+      CheckTextLength(path, added);
       document->Add(text);
     };
     const auto begin = [&](std::uint64_t fileSize, std::string_view firstPiece) {
@@ -308,19 +341,32 @@ bool TSynEditLines::LoadFromFile(const std::string& path, TProgress* progress,
 
 bool TSynEditLines::SaveToFile(const std::string& path, TProgress* progress,
                                std::optional<TTextEncoding> encoding) {
-  // The breaks are checked and redone on the engine's UTF-8, where CR and LF are the same single bytes.
-  std::string_view text = FEditor.EngineText();
-  std::string rebroken;
-  if (!HasOnlyLineBreak(text, FLineBreak)) {
-    rebroken = Rebreak(text, FLineBreak);
-    text = rebroken;
-  }
+  RebreakText();
+  const std::string_view text = FEditor.EngineText();
   const TTextEncoding written = encoding.value_or(FEncoding);
   const bool inCodePage = !IsUtf8(written) && !(FEncoding == written && FEditor.FAllAscii);
   TEncodedBytes bytes(text, inCodePage, written == TTextEncoding::Utf8Bom);
   if (!SaveFileAtomically(path, bytes, progress))
     return false;
   FMixedLineBreaks = false;
+  return true;
+}
+
+bool TSynEditLines::RebreakText() {
+  // The breaks are checked and redone on the engine's UTF-8, where CR and LF are the same single bytes.
+  const std::string_view text = FEditor.EngineText();
+  if (HasOnlyLineBreak(text, FLineBreak))
+    return false;
+  const std::string rebroken = Rebreak(text, FLineBreak);
+  // Only the stretch from the first break rewritten to the last one is replaced.
+  const size_t prefix = static_cast<size_t>(
+      std::mismatch(text.begin(), text.end(), rebroken.begin(), rebroken.end()).first - text.begin());
+  const size_t most = std::min(text.size(), rebroken.size()) - prefix;
+  size_t suffix = 0;
+  while (suffix < most && text[text.size() - 1 - suffix] == rebroken[rebroken.size() - 1 - suffix])
+    ++suffix;
+  FEditor.ReplaceExactly(static_cast<long>(prefix), static_cast<long>(text.size() - suffix),
+                         std::string_view(rebroken).substr(prefix, rebroken.size() - suffix - prefix));
   return true;
 }
 
@@ -367,8 +413,11 @@ TSynEdit::TSynEdit(QWidget* parent)
 }
 
 TSynEdit::~TSynEdit() {
-  // The view outlives the editor's members by a moment, as a child: it handles its last events itself.
+  // The view outlives the editor's members by a moment, as a child: it handles its last events itself, and
+  // what it signals meanwhile reaches none of the handlers above, which use those members.
   FView->SetHandler(nullptr);
+  FView->blockSignals(true);
+  QObject::disconnect(FView, nullptr, this, nullptr);
 }
 
 void TSynEdit::ApplyDefaults() {
@@ -622,7 +671,7 @@ template <typename TWork> void TSynEdit::Guarded(TWork&& work) {
 void TSynEdit::TakeBackFailure(long editCount) {
   const std::exception_ptr failure = std::exchange(FFailure, nullptr);
   if (FEditCount != editCount && FEngine.CanUndo())
-    Undo();
+    TakeBackEdits(static_cast<size_t>(FEditCount - editCount));
   const std::string message = ErrorMessage(failure);
   if (FErrorHandler)
     FErrorHandler(message);
@@ -630,22 +679,76 @@ void TSynEdit::TakeBackFailure(long editCount) {
     qWarning("%s", message.c_str());
 }
 
+void TSynEdit::TakeBackEdits(size_t count) {
+  std::vector<TUndoneEdit> undone;
+  FUndone = &undone;
+  struct TEnd {
+    TSynEdit& Editor;
+    ~TEnd() { Editor.FUndone = nullptr; }
+  } end{*this};
+  Undo();
+  FUndone = nullptr;
+  if (undone.size() <= count)
+    return;
+  // The engine had merged the failed edits into the earlier typing's step, and the undo took that back as
+  // well: the earlier edits are made again, the last undone first, as a step of their own.
+  const TUntrimmed untrimmed(*this);
+  TSynEditTransaction transaction(*this);
+  long caret = FEngine.Caret();
+  for (auto edit = undone.rbegin(); edit != undone.rend() - static_cast<long>(count); ++edit) {
+    if (edit->Insertion) {
+      FEngine.Delete(edit->Position, edit->Length);
+      caret = edit->Position;
+    } else {
+      FEngine.Insert(edit->Position, edit->Deleted);
+      caret = edit->Position + static_cast<long>(edit->Deleted.size());
+    }
+  }
+  // Where the earlier typing left it.
+  FEngine.SetEmptySelection(caret);
+  transaction.Commit();
+}
+
 TSynEditTransaction::TSynEditTransaction(TSynEdit& editor, TSynUndoStep step)
-    : FEditor(editor), FOwnStep(step == TSynUndoStep::Own), FDocument(editor.FEngine.DocumentIdentity()) {
+    : FEditor(editor), FStepOpen(step == TSynUndoStep::Own), FDocument(editor.FEngine.DocumentIdentity()) {
   ++FEditor.FTransactionDepth;
-  if (FOwnStep)
+  if (FStepOpen)
     FEditor.FEngine.BeginUndoAction();
 }
 
-TSynEditTransaction::~TSynEditTransaction() {
-  if (FOwnStep && FEditor.FEngine.DocumentIdentity() == FDocument) {
+void TSynEditTransaction::Commit() {
+  if (FStepOpen) {
     FEditor.FTrailingBlanks.Trim();
-    FEditor.FEngine.EndUndoAction();
+    CloseStep();
   }
   if (FEditor.FTransactionDepth == 1)
     FEditor.FTrailingBlanks.Trim();
-  if (--FEditor.FTransactionDepth == 0)
+  Leave();
+  if (FEditor.FTransactionDepth == 0)
     FEditor.ReportChange();
+}
+
+TSynEditTransaction::~TSynEditTransaction() {
+  // Not committed: an error is unwinding it. The step is closed so that the failed entry can take it back;
+  // the edits are reported from the event loop, where nothing that listens can unwind this destructor.
+  if (FStepOpen)
+    CloseStep();
+  if (!FInside)
+    return;
+  Leave();
+  if (FEditor.FTransactionDepth == 0 && FEditor.FChangePending)
+    FEditor.QueueReport();
+}
+
+void TSynEditTransaction::CloseStep() {
+  FStepOpen = false;
+  if (FEditor.FEngine.DocumentIdentity() == FDocument)
+    FEditor.FEngine.EndUndoAction();
+}
+
+void TSynEditTransaction::Leave() {
+  FInside = false;
+  --FEditor.FTransactionDepth;
 }
 
 void TSynEdit::FinishEdit() {
@@ -666,13 +769,15 @@ void TSynEdit::ReportChange() {
 }
 
 void TSynEdit::Undo() {
-  const TSynEditTransaction transaction(*this, TSynUndoStep::Joined);
+  TSynEditTransaction transaction(*this, TSynUndoStep::Joined);
   FEngine.Undo();
+  transaction.Commit();
 }
 
 void TSynEdit::Redo() {
-  const TSynEditTransaction transaction(*this, TSynUndoStep::Joined);
+  TSynEditTransaction transaction(*this, TSynUndoStep::Joined);
   FEngine.Redo();
+  transaction.Commit();
 }
 
 bool TSynEdit::event(QEvent* event) {
@@ -697,8 +802,9 @@ bool TSynEdit::event(QEvent* event) {
 bool TSynEdit::ViewEvent(QEvent* event) {
   bool handled = true;
   Guarded([&] {
-    const TSynEditTransaction transaction(*this, StepOfEvent(event));
+    TSynEditTransaction transaction(*this, StepOfEvent(event));
     handled = FView->EngineEvent(event);
+    transaction.Commit();
   });
   return handled;
 }
@@ -710,7 +816,13 @@ bool TSynEdit::ViewportEvent(QEvent* event) {
 }
 
 bool TSynEdit::ViewportEventInUndoStep(QEvent* event) {
-  const TSynEditTransaction transaction(*this, StepOfEvent(event));
+  TSynEditTransaction transaction(*this, StepOfEvent(event));
+  const bool result = ViewportEventPlaced(event);
+  transaction.Commit();
+  return result;
+}
+
+bool TSynEdit::ViewportEventPlaced(QEvent* event) {
   const QEvent::Type type = event->type();
   if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
       type != QEvent::MouseButtonRelease)
@@ -752,13 +864,13 @@ void TSynEdit::ReportMousePlacement(TPlacement before) {
 
 void TSynEdit::ProcessCommand(const TSynCommand& command) {
   Guarded([&] {
-    const TSynEditTransaction transaction(*this,
-                                          OwnUndoStep(command) ? TSynUndoStep::Own : TSynUndoStep::Joined);
+    TSynEditTransaction transaction(*this, OwnUndoStep(command) ? TSynUndoStep::Own : TSynUndoStep::Joined);
     bool handled = false;
     emit OnCommand(command, false, handled);
     if (!handled)
       ExecuteCommand(*this, FEngine, command);
     emit OnCommand(command, true, handled);
+    transaction.Commit();
   });
 }
 
@@ -1086,6 +1198,11 @@ void TSynEdit::DeleteDirectlyForTest(long offset, long length) {
 void TSynEdit::BeforeEdit(const TEngineEdit& edit) {
   FinishEdit();
   ++FEditCount;
+  if (FUndone != nullptr)
+    FUndone->push_back({edit.Insertion, edit.Position, edit.Length,
+                        edit.Insertion
+                            ? std::string()
+                            : std::string(FEngine.Range(edit.Position, edit.Position + edit.Length))});
   // Whatever makes an insertion, the code-page rule holds: text with 8-bit characters ends the all-ASCII
   // state before any position inside it is converted. The engine does not tell every inserted text (typing,
   // undo and redo among them): such a text ends the state until it can be read once inserted.
@@ -1113,16 +1230,21 @@ void TSynEdit::BeforeEdit(const TEngineEdit& edit) {
   FChangePending = true;
   // An edit made from outside any event or block of ours (a command calling the engine directly) is reported
   // as soon as control is back in the event loop.
-  if (FTransactionDepth == 0 && !FReportQueued) {
-    FReportQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          FReportQueued = false;
-          ReportChange();
-        },
-        Qt::QueuedConnection);
-  }
+  if (FTransactionDepth == 0)
+    QueueReport();
+}
+
+void TSynEdit::QueueReport() {
+  if (FReportQueued)
+    return;
+  FReportQueued = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        FReportQueued = false;
+        ReportChange();
+      },
+      Qt::QueuedConnection);
 }
 
 void TSynEdit::ReportTextEdited(const TEngineEdit& edit) {
@@ -1245,13 +1367,29 @@ QByteArray TSynEdit::FromMimeData(const QMimeData* source, bool& rectangular) co
 long TSynEdit::ReplaceRange(long start, long end, std::string_view bytes) {
   const long from = EditorPosition(start);
   const long to = EditorPosition(std::max(start, end));
-  const TSynEditTransaction transaction(*this, TSynUndoStep::Joined);
-  return BytePosition(FEngine.Replace(from, to, EngineBytes(bytes)));
+  TSynEditTransaction transaction(*this, TSynUndoStep::Joined);
+  const long after = FEngine.Replace(from, to, EngineBytes(bytes));
+  transaction.Commit();
+  return BytePosition(after);
+}
+
+long TSynEdit::ReplaceRangeExactly(long start, long end, std::string_view bytes) {
+  const long from = EditorPosition(start);
+  return BytePosition(ReplaceExactly(from, EditorPosition(std::max(start, end)), EngineBytes(bytes)));
+}
+
+long TSynEdit::ReplaceExactly(long from, long to, std::string_view utf8) {
+  const TUntrimmed untrimmed(*this);
+  TSynEditTransaction transaction(*this);
+  const long after = FEngine.Replace(from, to, utf8);
+  transaction.Commit();
+  return after;
 }
 
 void TSynEdit::ReplaceSelection(std::string_view bytes) {
-  const TSynEditTransaction transaction(*this, TSynUndoStep::Joined);
+  TSynEditTransaction transaction(*this, TSynUndoStep::Joined);
   FEngine.ReplaceSelection(EngineBytes(bytes));
+  transaction.Commit();
 }
 
 void TSynEdit::Drop(QDropEvent* event) {

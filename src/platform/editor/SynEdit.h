@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TSynEdit;
 class TSynEditScrollRange;
@@ -49,16 +50,22 @@ public:
   // What the document's bytes are: the encoding its file was read in, or that it was cleared to.
   TTextEncoding Encoding() const { return FEncoding; }
 
+  // Rewrites every break of the text as the style's, as one undo step reported like any edit (blanks at line
+  // ends stay), so that the text is what a save writes. False when every break already was.
+  bool RebreakText();
+
   // Replaces the lines, the style and the encoding with the file's; empties undo and redo, puts the caret at
   // the start and sends no change event. The file is read in `encoding` when given (UTF-8 with or without
-  // byte-order mark alike: the file's start decides), in the encoding its bytes show otherwise. On failure,
+  // byte-order mark alike: the file's start decides), in the encoding its bytes show otherwise. A file whose
+  // text would be longer than the engine can hold (2 GiB) raises EFOpenError saying so. On failure,
   // or when `progress` reports that the user cancelled (the result is then false), the lines stay as they
   // were.
   bool LoadFromFile(const std::string& path, TProgress* progress = nullptr,
                     std::optional<TTextEncoding> encoding = std::nullopt);
   // Writes the lines joined by the style, in `encoding` when given (what Windows-1252 lacks becomes "?"),
-  // in the document's own otherwise; the lines stay as they are and no change event is sent. False when
-  // `progress` reports that the user cancelled: the file is then as it was.
+  // in the document's own otherwise. The text's breaks are made the style's first (RebreakText), so that
+  // after a save in the document's own encoding the text is the file's bytes. False when `progress` reports
+  // that the user cancelled: the file is then as it was.
   bool SaveToFile(const std::string& path, TProgress* progress = nullptr,
                   std::optional<TTextEncoding> encoding = std::nullopt);
 
@@ -144,6 +151,8 @@ public:
   // Puts the document's bytes in place of the bytes from `start` up to `end`; returns the offset after them.
   // The selection is left to the caller.
   long ReplaceRange(long start, long end, std::string_view bytes);
+  // The same as one undo step of its own, with no blanks trimmed: the text becomes exactly what is asked.
+  long ReplaceRangeExactly(long start, long end, std::string_view bytes);
 
   // Every command given to the editor comes here: its keys, typed text, caret placement by the mouse,
   // bookmark keys and the window's edit commands. OnCommand is told before and after it is carried out.
@@ -335,7 +344,17 @@ private:
   // the toolkit; the outermost entry then takes back what the failed one did and tells the error handler.
   template <typename TWork> void Guarded(TWork&& work);
   void TakeBackFailure(long editCount);
+  // Undoes the last step, which holds the last `count` edits, and makes again what else it held.
+  void TakeBackEdits(size_t count);
+  // An edit an undo made, in the engine's positions; the text it deleted.
+  struct TUndoneEdit {
+    bool Insertion;
+    long Position;
+    long Length;
+    std::string Deleted;
+  };
   bool ViewportEventInUndoStep(QEvent* event);
+  bool ViewportEventPlaced(QEvent* event);
   static TSynUndoStep StepOfEvent(const QEvent* event);
   void PressKey(QKeyEvent* event);
   void TakeInputMethodText(QInputMethodEvent* event);
@@ -380,9 +399,13 @@ private:
   std::string_view EngineText() const;
   // The document's bytes as the engine holds them.
   std::string EngineBytes(std::string_view bytes) const;
+  // ReplaceRangeExactly between engine positions, with the engine's UTF-8.
+  long ReplaceExactly(long from, long to, std::string_view utf8);
   // The engine has made the edit announced last, if any: the painter is told.
   void FinishEdit();
   void ReportChange();
+  // The edits made are reported once control is back in the event loop.
+  void QueueReport();
   // A load or a clear put a new text in place: the caret at the start, no marks, no undo history.
   void TextReplaced();
 
@@ -394,6 +417,8 @@ private:
   std::exception_ptr FFailure;
   long FEditCount = 0;
   std::function<void(const std::string&)> FErrorHandler;
+  // While a failure is taken back: the edits its undo makes.
+  std::vector<TUndoneEdit>* FUndone = nullptr;
   bool FReportQueued = false;
   // Where the edit announced last takes place, until it is known to be done; whether the engine was asked for
   // its notice of that.
@@ -430,9 +455,11 @@ private:
 };
 
 // "These edits are one undo step and one change event": edits made while the outermost transaction lives are
-// reported by one OnChange when it ends, and with TSynUndoStep::Own they are undone by one Undo. The blanks
-// they leave at the end of the lines they change are trimmed before it ends, in the same step. Ended by an
-// exception, it closes its step all the same; an entry from the user that failed then takes the step back.
+// reported by one OnChange when it is committed, and with TSynUndoStep::Own they are undone by one Undo. The
+// blanks they leave at the end of the lines they change are trimmed on commit, in the same step. One that is
+// left without a commit (an error unwinds it) closes its step all the same, so that an entry from the user
+// that failed can take the step back, and its edits are reported from the event loop: its destructor runs
+// nothing that could raise an error.
 class TSynEditTransaction {
 public:
   explicit TSynEditTransaction(TSynEdit& editor, TSynUndoStep step = TSynUndoStep::Own);
@@ -440,9 +467,16 @@ public:
   TSynEditTransaction& operator=(const TSynEditTransaction&) = delete;
   ~TSynEditTransaction();
 
+  // The edits are complete: trims, closes the step and, for the outermost, reports the change.
+  void Commit();
+
 private:
+  void CloseStep();
+  void Leave();
+
   TSynEdit& FEditor;
-  bool FOwnStep;
+  bool FStepOpen;
+  bool FInside = true;
   // A dropped file may be loaded in the middle of a transaction, into another document whose undo history
   // has no step open.
   const void* FDocument;

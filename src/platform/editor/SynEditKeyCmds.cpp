@@ -172,7 +172,7 @@ void IndentBlock(TSynEdit& editor, TSynEditEngine& engine, bool unindent) {
   const auto [first, last] = SelectedLines(engine);
   long anchor = engine.Anchor();
   long caret = engine.Caret();
-  const TSynEditTransaction transaction(editor);
+  TSynEditTransaction transaction(editor);
   for (long line = first; line <= last; ++line) {
     const long start = engine.LineStart(line);
     long end = start;
@@ -199,6 +199,7 @@ void IndentBlock(TSynEdit& editor, TSynEditEngine& engine, bool unindent) {
     engine.Replace(start, end, blanks);
   }
   engine.SetSelection(anchor, caret);
+  transaction.Commit();
 }
 
 void InsertLine(const TSynEdit& editor, TSynEditEngine& engine) {

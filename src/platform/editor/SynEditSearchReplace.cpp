@@ -183,11 +183,12 @@ int ReplaceAll(TSynEdit& editor, const TTextPlace& place, const TSynEditSearch& 
   {
     const TPaintingStopped stopped{viewport, viewport->updatesEnabled()};
     viewport->setUpdatesEnabled(false);
-    const TSynEditTransaction transaction(editor);
+    TSynEditTransaction transaction(editor);
     const long start = passStart + static_cast<long>(stretch.Start());
     place.Replace(start, passStart + static_cast<long>(stretch.End()), stretch.Replaced());
     // After the text put in for the hit the search reached last.
     place.PlaceCaret(start + static_cast<long>(backwards ? replace.size() : stretch.Replaced().size()));
+    transaction.Commit();
   }
   editor.BringCaretIntoView();
   return stretch.Count();
@@ -214,9 +215,10 @@ int FindAndReplace(TSynEdit& editor, TSynEditSearch& engine, std::string_view se
   editor.BringCaretIntoView();
   if (options.Contains(soReplace)) {
     {
-      const TSynEditTransaction transaction(editor);
+      TSynEditTransaction transaction(editor);
       place.Replace(hit.Start, hit.End(), replace);
       place.PlaceCaret(hit.Start + static_cast<long>(replace.size()));
+      transaction.Commit();
     }
     editor.BringCaretIntoView();
   }

@@ -104,4 +104,6 @@ void TSynMacroRecorder::Play() {
   const TTextEncoding played = FEditor->Lines().Encoding();
   for (const TSynCommand& event : FEvents)
     FEditor->ProcessCommand(InEncoding(event, FRecordedIn, played));
+  if (transaction)
+    transaction->Commit();
 }

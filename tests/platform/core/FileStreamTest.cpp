@@ -3,6 +3,7 @@
 #include "KilledSave.h"
 #include "TestFolder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -38,6 +39,8 @@ protected:
   }
   void TearDown() override {
     InPlaceWriteFault = nullptr;
+    LinkFault = nullptr;
+    FolderSyncFault = nullptr;
     if (FOldCache)
       ::setenv("XDG_CACHE_HOME", FOldCache->c_str(), 1);
     else
@@ -246,13 +249,16 @@ TEST_F(FileStream, FailedWriteInPlacePutsThePreviousContentBack) {
 
 TEST_F(FileStream, WhenThePreviousContentCannotBePutBackTheErrorNamesItsBackup) {
   const std::string path = MakeLinkedPair("previous content");
-  InPlaceWriteFault = [] { return EIO; };
+  // The first piece of the new content is written; every write after it fails, putting back included.
+  static int writes = 0;
+  writes = 0;
+  InPlaceWriteFault = [] { return writes++ > 0 ? EIO : 0; };
   try {
-    SaveFileAtomically(path, "new");
+    SaveFileAtomically(path, std::string(9 << 20, 'n'));
     ADD_FAILURE() << "the save succeeded";
   } catch (const EWriteError& e) {
-    const std::string prefix =
-        "Stream write error. Input/output error. The previous content of the file is kept in \"";
+    const std::string prefix = "Stream write error \"" + path +
+                               "\". Input/output error. The previous content of the file is kept in \"";
     ASSERT_TRUE(e.Message().starts_with(prefix)) << e.Message();
     const std::string backup = e.Message().substr(prefix.size(), e.Message().size() - prefix.size() - 1);
     EXPECT_TRUE(backup.starts_with((FFolder / "cache").string() + "/")) << backup;
@@ -270,7 +276,7 @@ TEST_F(FileStream, WriteErrorSaysWhyTheWriteFailed) {
     SaveFileAtomically(path, "new");
     ADD_FAILURE() << "the save succeeded";
   } catch (const EWriteError& e) {
-    EXPECT_EQ(e.Message(), "Stream write error. No space left on device");
+    EXPECT_EQ(e.Message(), "Stream write error \"" + path + "\". No space left on device");
   }
   EXPECT_EQ(FileContent(path), "previous content");
 }
@@ -662,6 +668,162 @@ TEST_F(FileStream, LeftoversAreNotOfferedWhenAnotherUserMadeThemAndGoOnceASaveSu
   ASSERT_TRUE(FindInterruptedSave(path));
   SaveFileAtomically(path, "saved");
   EXPECT_FALSE(FindInterruptedSave(path));
+}
+
+} // namespace
+
+namespace {
+
+// The files of a folder, by name.
+std::vector<std::string> NamesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What a file system without hard links does to a save: each way it refuses a link.
+TEST_F(FileStream, SavesWhereFilesCannotBeLinked) {
+  for (const int refusal : {EPERM, EOPNOTSUPP}) {
+    SCOPED_TRACE(refusal);
+    fs::remove_all(Documents());
+    fs::create_directories(Documents());
+    static int error = 0;
+    error = refusal;
+    LinkFault = [] { return error; };
+    const std::string path = PathOf("a.ini");
+
+    SaveFileAtomically(path, "first");
+    EXPECT_EQ(FileContent(path), "first");
+    ::chmod(path.c_str(), 0640);
+    SaveFileAtomically(path, "second, longer");
+    EXPECT_EQ(FileContent(path), "second, longer");
+
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(NamesIn(Documents()), std::vector<std::string>{"a.ini"}) << "nothing is left beside it";
+    EXPECT_EQ(Backups(), 0u);
+    EXPECT_FALSE(FindInterruptedSave(path));
+  }
+}
+
+// A save killed while it wrote the file it renames from leaves that file half written: never offered, since
+// the document itself is whole, and deleted by the next save.
+TEST_F(FileStream, HalfWrittenFileOfASaveWithoutLinksIsDeletedNotOffered) {
+  const std::string path = PathOf("a.ini");
+  WriteFile(path, "previous");
+  WriteFile(PathOf(".#a.ini.Ab3dE9"), "half of the");
+  WriteFile(PathOf(".#b.ini.Ab3dE9"), "another document's");
+
+  EXPECT_FALSE(FindInterruptedSave(path));
+  LinkFault = [] { return EPERM; };
+  SaveFileAtomically(path, "saved");
+
+  EXPECT_EQ(FileContent(path), "saved");
+  EXPECT_EQ(NamesIn(Documents()), (std::vector<std::string>{".#b.ini.Ab3dE9", "a.ini"}));
+}
+
+TEST_F(FileStream, SaveIsNotDoneUntilItsFolderIsOnTheDisk) {
+  const std::string path = PathOf("a.ini");
+  WriteFile(path, "previous");
+  FolderSyncFault = [] { return EIO; };
+  try {
+    SaveFileAtomically(path, "new");
+    ADD_FAILURE() << "the save said it was done";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Message(), "Stream write error \"" + path + "\". Input/output error");
+  }
+}
+
+// The kernel's own files take no write: a save into one fails and leaves no backup of it behind.
+TEST_F(FileStream, FileThatTakesNoWriteLeavesNoBackup) {
+  const std::string path = "/proc/self/status";
+  EXPECT_NE(SaveOutcome(path, "new"), 0);
+  EXPECT_EQ(Backups(), 0u);
+  EXPECT_FALSE(FindInterruptedSave(path));
+}
+
+// A real exFAT file system, in an image file mounted through FUSE for the test's length. It needs root (for
+// the loop device that the FUSE driver mounts) and /dev/fuse; Unavailable() says why it could not be had.
+class TExfatImage {
+public:
+  explicit TExfatImage(const fs::path& folder) : FImage(folder / "exfat.img"), FMount(folder / "exfat") {
+    if (::geteuid() != 0) {
+      FUnavailable = "mounting a file system image needs root";
+      return;
+    }
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+      FUnavailable = "FUSE is unavailable here (no usable /dev/fuse)";
+      return;
+    }
+    fs::create_directories(FMount);
+    std::ofstream(FImage).close();
+    fs::resize_file(FImage, 32 << 20);
+    if (Run("mkfs.exfat '" + FImage.string() + "' > /dev/null") != 0) {
+      FUnavailable = "mkfs.exfat (exfatprogs) failed or is missing";
+      return;
+    }
+    const std::string device = FMount.string() + ".device";
+    if (Run("losetup -f --show '" + FImage.string() + "' > '" + device + "'") != 0) {
+      FUnavailable = "no loop device for the image";
+      return;
+    }
+    FDevice = FileContent(device);
+    FDevice.erase(FDevice.find_last_not_of('\n') + 1);
+    if (Run("mount.exfat-fuse '" + FDevice + "' '" + FMount.string() + "'") != 0) {
+      FUnavailable = "mount.exfat-fuse (exfat-fuse) failed or is missing";
+      return;
+    }
+    FMounted = true;
+  }
+  TExfatImage(const TExfatImage&) = delete;
+  TExfatImage& operator=(const TExfatImage&) = delete;
+  ~TExfatImage() {
+    if (FMounted)
+      Run("fusermount -u '" + FMount.string() + "' || umount '" + FMount.string() + "'");
+    if (!FDevice.empty())
+      Run("losetup -d '" + FDevice + "'");
+  }
+
+  const std::string& Unavailable() const { return FUnavailable; }
+  const fs::path& Folder() const { return FMount; }
+
+private:
+  static int Run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()); }
+
+  fs::path FImage;
+  fs::path FMount;
+  std::string FDevice;
+  std::string FUnavailable;
+  bool FMounted = false;
+};
+
+TEST_F(FileStream, SavesOnExfatAndLeavesNothingBehind) {
+  const TExfatImage exfat(FFolder);
+  if (!exfat.Unavailable().empty())
+    GTEST_SKIP() << exfat.Unavailable();
+  const std::string path = (exfat.Folder() / "config.ini").string();
+  WriteFile(path, "old");
+  ASSERT_NE(::link(path.c_str(), (path + ".second").c_str()), 0) << "exFAT keeps no hard links";
+
+  SaveFileAtomically(path, "[a]\r\nkey=1\r\n");
+  SaveFileAtomically(path, "[a]\r\nkey=2\r\n");
+  SaveFileAtomically(path, std::string(9 << 20, 'x'));
+  SaveFileAtomically(path, "[a]\r\nkey=3\r\n");
+
+  EXPECT_EQ(FileContent(path), "[a]\r\nkey=3\r\n");
+  EXPECT_EQ(NamesIn(exfat.Folder()), std::vector<std::string>{"config.ini"});
+  EXPECT_EQ(Backups(), 0u);
+
+  // A save killed midway leaves nothing that outlives the next save.
+  SaveKilledAfter(path, std::string(20 << 20, 'k'), std::chrono::microseconds(20000));
+  const std::string now = FileContent(path);
+  EXPECT_TRUE(now == "[a]\r\nkey=3\r\n" || now == std::string(20 << 20, 'k'));
+  SaveFileAtomically(path, "[a]\r\nkey=4\r\n");
+  EXPECT_EQ(FileContent(path), "[a]\r\nkey=4\r\n");
+  EXPECT_EQ(NamesIn(exfat.Folder()), std::vector<std::string>{"config.ini"});
 }
 
 } // namespace

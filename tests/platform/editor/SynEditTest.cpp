@@ -29,8 +29,8 @@ void SetText(TSynEdit& editor, std::string_view text) {
   editor.ReplaceSelection(text);
 }
 
-// An error ending a transaction leaves its step closed, with the change reported: what comes next is a step
-// of its own.
+// An error ending a transaction leaves its step closed, with the change reported from the event loop: what
+// comes next is a step of its own.
 TEST(SynEditTransaction, EndedByAnErrorIsStillOneUndoStepAndOneChange) {
   TSynEdit editor;
   QSignalSpy changes(&editor, &TSynEdit::OnChange);
@@ -41,6 +41,8 @@ TEST(SynEditTransaction, EndedByAnErrorIsStillOneUndoStepAndOneChange) {
     throw std::runtime_error("stopped half-way");
   } catch (const std::runtime_error&) {
   }
+  EXPECT_EQ(changes.count(), 0) << "nothing that listens runs while the error unwinds";
+  QCoreApplication::processEvents();
   EXPECT_EQ(changes.count(), 1);
   editor.ReplaceSelection("c");
   editor.Undo();
@@ -71,10 +73,11 @@ TEST(SynEdit, ChangeEventFollowsUserEditsOnly) {
   EXPECT_EQ(changes.count(), 4);
 
   {
-    const TSynEditTransaction transaction(editor);
+    TSynEditTransaction transaction(editor);
     editor.InsertDirectlyForTest(0, "1");
     editor.InsertDirectlyForTest(0, "2");
     EXPECT_EQ(changes.count(), 4);
+    transaction.Commit();
   }
   EXPECT_EQ(changes.count(), 5) << "a transaction's edits are one change, sent at its end";
 
@@ -198,6 +201,46 @@ TEST_P(SynEditFailure, LeavesTheTextAsItWasAndTellsTheHandler) {
 
 void ThrowBadAlloc() {
   throw std::bad_alloc();
+}
+
+// A key whose edit the engine merged into the typing before it, failing afterwards: only the key is taken
+// back, and the typing before it is still one undo step.
+TEST(SynEditFailure, AKeyMergedIntoEarlierTypingTakesBackOnlyItself) {
+  TSynEdit editor;
+  std::vector<std::string> errors;
+  editor.SetErrorHandler([&](const std::string& message) { errors.push_back(message); });
+  QTest::keyClicks(&editor, "ab");
+  bool fail = true;
+  QObject::connect(&editor, &TSynEdit::OnCommand, [&](const TSynCommand&, bool afterProcessing, bool&) {
+    if (afterProcessing && std::exchange(fail, false))
+      throw std::runtime_error("The command fell over");
+  });
+  QTest::keyClick(&editor, Qt::Key_C);
+  EXPECT_EQ(editor.TextBytes(), "ab");
+  EXPECT_EQ(errors, std::vector<std::string>{"The command fell over"});
+  QTest::keyClick(&editor, Qt::Key_D);
+  EXPECT_EQ(editor.TextBytes(), "abd");
+  editor.Undo();
+  editor.Undo();
+  EXPECT_EQ(editor.TextBytes(), "");
+}
+
+// Whoever listens to the change event runs in an entry's commit, not in a destructor: what it raises is the
+// entry's failure, which takes the entry back.
+TEST(SynEditFailure, AChangeListenerThatFailsFailsItsEntry) {
+  TSynEdit editor;
+  std::vector<std::string> errors;
+  editor.SetErrorHandler([&](const std::string& message) { errors.push_back(message); });
+  bool fail = true;
+  QObject::connect(&editor, &TSynEdit::OnChange, [&] {
+    if (std::exchange(fail, false))
+      throw std::runtime_error("The listener fell over");
+  });
+  QTest::keyClick(&editor, Qt::Key_X);
+  EXPECT_EQ(editor.TextBytes(), "");
+  EXPECT_EQ(errors, std::vector<std::string>{"The listener fell over"});
+  QTest::keyClick(&editor, Qt::Key_Y);
+  EXPECT_EQ(editor.TextBytes(), "y");
 }
 
 const TFailedEntry kFailedEntries[] = {
