@@ -3,6 +3,8 @@
 
 #include "platform/forms/DialogProvider.h"
 
+#include <cstdint>
+#include <functional>
 #include <gmock/gmock.h>
 
 class TScriptedDialogs : public TDialogProvider {
@@ -20,19 +22,25 @@ public:
   MOCK_METHOD(std::optional<TColor>, SelectColor, (QWidget*, TColor), (override));
   MOCK_METHOD(std::optional<int>, AskLineNumber, (QWidget*, int, int), (override));
 
-  // Long work runs to its end, unless the test has the user cancel it at its first step.
+  // Long work runs to its end, unless the test has the user cancel it at its first step, or `OnStep` (when
+  // set) answers false at one of its steps.
   std::unique_ptr<TProgress> StartProgress(QWidget*, const QString&) override {
-    return std::make_unique<TScriptedProgress>(CancelWork);
+    return std::make_unique<TScriptedProgress>(*this);
   }
   bool CancelWork = false;
+  std::function<bool(std::uint64_t done, std::uint64_t total)> OnStep;
 
 private:
   class TScriptedProgress : public TProgress {
   public:
-    explicit TScriptedProgress(bool cancel) : FCancel(cancel) {}
-    bool Step(std::uint64_t, std::uint64_t) override { return !FCancel; }
+    explicit TScriptedProgress(const TScriptedDialogs& dialogs)
+        : FCancel(dialogs.CancelWork), FOnStep(dialogs.OnStep) {}
+    bool Step(std::uint64_t done, std::uint64_t total) override {
+      return !FCancel && (!FOnStep || FOnStep(done, total));
+    }
 
   private:
     bool FCancel;
+    std::function<bool(std::uint64_t, std::uint64_t)> FOnStep;
   };
 };
