@@ -199,7 +199,7 @@ void TKorvexForm::BuildCommands() {
   BuildReopenMenu();
 }
 
-template <typename THandler> void TKorvexForm::Bind(QAction* action, THandler handler) {
+void TKorvexForm::Bind(QAction* action, THandler handler) {
   connect(action, &QAction::triggered, this,
           [this, handler] { RunGuarded(*FDialogs, this, [this, handler] { (this->*handler)(); }); });
 }

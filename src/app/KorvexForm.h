@@ -100,10 +100,9 @@ private:
   // Shows `menu` just above the status bar's `panel`.
   void PopUpAbovePanel(QMenu& menu, int panel);
   // Runs `handler` through the error guard whenever `action` (an action or a menu item) is triggered.
-  template <typename THandler> void Bind(QAction* action, THandler handler);
-  template <typename THandler> void Bind(const char* actionName, THandler handler) {
-    Bind(Action(actionName), handler);
-  }
+  using THandler = void (TKorvexForm::*)();
+  void Bind(QAction* action, THandler handler);
+  void Bind(const char* actionName, THandler handler) { Bind(Action(actionName), handler); }
 
   void FormCreate(const QStringList& arguments);
   void FormCloseQuery(bool& canClose);
