@@ -235,6 +235,10 @@ TSynHighlighterAttributes* TSynIniSyn::RoleStyle(int role) const {
 }
 
 const TSynCharSet& TSynIniSyn::WordChars() const {
+  return IniWordChars();
+}
+
+const TSynCharSet& IniWordChars() {
   static const TSynCharSet chars = [] {
     TSynCharSet set;
     for (int c = '0'; c <= '9'; ++c)

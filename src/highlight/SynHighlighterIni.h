@@ -21,6 +21,9 @@ enum TIniTokenKind : std::uint8_t {
   ikSymbol
 };
 
+// Letters, digits, '_' and the code page's accented letters: what a word is made of in every dialect.
+const TSynCharSet& IniWordChars();
+
 class TSynIniSyn final : public TSynCustomHighlighter {
 public:
   TSynIniSyn();
