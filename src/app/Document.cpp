@@ -78,23 +78,16 @@ private:
 
 } // namespace
 
-// Holds off the watcher's checks while a command runs: a load or save in progress, or a question on the
-// screen, is no moment to reload the text. A check that came meanwhile runs afterwards.
-class TDocumentBusy {
-public:
-  explicit TDocumentBusy(TDocument& document) : FDocument(document) { ++FDocument.FBusy; }
-  TDocumentBusy(const TDocumentBusy&) = delete;
-  TDocumentBusy& operator=(const TDocumentBusy&) = delete;
-  ~TDocumentBusy() {
-    if (--FDocument.FBusy == 0 && FDocument.FCheckDeferred) {
-      FDocument.FCheckDeferred = false;
-      FDocument.ScheduleCheck();
-    }
-  }
+TDocumentBusy::TDocumentBusy(TDocument& document) : FDocument(document) {
+  ++FDocument.FBusy;
+}
 
-private:
-  TDocument& FDocument;
-};
+TDocumentBusy::~TDocumentBusy() {
+  if (--FDocument.FBusy == 0 && FDocument.FCheckDeferred) {
+    FDocument.FCheckDeferred = false;
+    FDocument.ScheduleCheck();
+  }
+}
 
 TDocument::TDocument(TSynEdit& editor, TDialogProvider& dialogs, QWidget& window)
     : FEditor(editor), FDialogs(dialogs), FWindow(window), FJournal(RecoveryFolder()) {

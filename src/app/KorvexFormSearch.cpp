@@ -3,6 +3,7 @@
 // Go to Line.
 #include "app/KorvexForm.h"
 
+#include "app/Document.h"
 #include "platform/core/TextEncoding.h"
 #include "platform/editor/SynEdit.h"
 #include "platform/editor/SynEditGotoLine.h"
@@ -106,6 +107,9 @@ void TKorvexForm::ReplaceDialog1Find() {
 
 void TKorvexForm::ReplaceDialog1Replace() {
   const TEditorSearchOptions options = SearchOptionsFromDialog(*ReplaceDialog1);
+  // Replace All reads the text while its progress dialog lets events through: a reload for an outside
+  // change must wait until it is done.
+  const TDocumentBusy busy(*FDocument);
   // Replace All in a big document can take long enough to show its progress and to be cancelled.
   const std::unique_ptr<TProgress> progress =
       options.Contains(soReplaceAll) ? FDialogs->StartProgress(this, QStringLiteral("Replacing..."))

@@ -3,6 +3,7 @@
 #include "FileContent.h"
 #include "FormTest.h"
 #include "QtTestSupport.h"
+#include "app/Document.h"
 #include "platform/core/TextEncoding.h"
 #include "platform/editor/SynEdit.h"
 #include "platform/forms/FindDialog.h"
@@ -15,6 +16,8 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <cstdint>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -242,6 +245,87 @@ TEST_F(KorvexFormSearchEncodings, Windows1252NeverFindsACharacterItLacks) {
   QTest::mouseClick(replace.findChild<QPushButton*>("ReplaceAllButton"), Qt::LeftButton);
   Trigger("FileSave1");
   EXPECT_EQ(FileContent(PathOf("search.ini")), "caf?\x80=?\n") << "the replacement enters as typed text does";
+}
+
+// Lines enough for Replace All to report its progress several times on the way: "key<n>=old" and the same
+// lines with "new".
+struct TManyHits {
+  std::string Text;
+  std::string Replaced;
+};
+
+TManyHits ManyHits() {
+  TManyHits hits;
+  for (int line = 0; hits.Text.size() < (3u << 20); ++line) {
+    hits.Text += "key" + std::to_string(line) + "=old\n";
+    hits.Replaced += "key" + std::to_string(line) + "=new\n";
+  }
+  return hits;
+}
+
+// Another program rewrites the file while Replace All shows its progress, and the window's events run: the
+// check for outside changes waits until Replace All is done, rather than reloading the text under it. The
+// document is modified by then, so the user is asked, and keeps the replaced text by saying No.
+TEST_F(KorvexFormSearchEncodings, AnOutsideChangeDuringReplaceAllWaitsForItsEnd) {
+  const TManyHits hits = ManyHits();
+  const TSynEdit& editor = Open(hits.Text);
+  int steps = 0;
+  FDialogs->OnStep = [&](std::uint64_t, std::uint64_t) {
+    if (steps++ == 0) {
+      std::ofstream(PathOf("search.ini"), std::ios::binary | std::ios::trunc) << "other=1\n";
+      FForm->Document().CheckOutsideChange();
+    }
+    return true;
+  };
+  bool asked = false;
+  EXPECT_CALL(*FDialogs, AskYesNo(_, testing::HasSubstr("was changed by another program")))
+      .WillOnce([&](QWidget*, const std::string&) { return !(asked = true); });
+  Trigger("SearchReplace");
+  TReplaceDialog& replace = FForm->ReplaceDialog();
+  replace.SetFindText("old");
+  replace.SetReplaceText("new");
+  QTest::mouseClick(replace.findChild<QPushButton*>("ReplaceAllButton"), Qt::LeftButton);
+  EXPECT_GT(steps, 1);
+  EXPECT_TRUE(editor.TextBytes() == hits.Replaced) << "every hit of the text it started on replaced";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return asked; }, 10000)) << "the check ran once Replace All was done";
+  EXPECT_TRUE(editor.TextBytes() == hits.Replaced);
+  EXPECT_TRUE(FForm->Modified());
+}
+
+// However far Replace All got when the user cancels it, the text, the caret and the modified flag are as
+// they were, and no change is reported.
+TEST_F(KorvexFormSearchEncodings, ReplaceAllCancelledAtAnyStepLeavesTheTextAsItWas) {
+  const TManyHits hits = ManyHits();
+  TSynEdit& editor = Open(hits.Text);
+  Trigger("SearchReplace");
+  TReplaceDialog& replace = FForm->ReplaceDialog();
+  replace.SetFindText("old");
+  replace.SetReplaceText("new");
+  QPushButton* replaceAll = replace.findChild<QPushButton*>("ReplaceAllButton");
+  int stepCount = 0;
+  FDialogs->OnStep = [&](std::uint64_t, std::uint64_t) { return ++stepCount > 0; };
+  QTest::mouseClick(replaceAll, Qt::LeftButton);
+  ASSERT_GT(stepCount, 1);
+  ASSERT_TRUE(editor.TextBytes() == hits.Replaced);
+  editor.Undo();
+  ASSERT_TRUE(editor.TextBytes() == hits.Text);
+  QCoreApplication::processEvents();
+  const bool modified = FForm->Modified();
+
+  for (int cancelAt = 0; cancelAt < stepCount; ++cancelAt) {
+    SCOPED_TRACE("cancelled at step " + std::to_string(cancelAt));
+    editor.SetCaret(5L);
+    QSignalSpy changes(&editor, &TSynEdit::OnChange);
+    int step = 0;
+    FDialogs->OnStep = [&](std::uint64_t, std::uint64_t) { return step++ != cancelAt; };
+    QTest::mouseClick(replaceAll, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(step, cancelAt + 1);
+    EXPECT_TRUE(editor.TextBytes() == hits.Text);
+    EXPECT_EQ(editor.Caret(), 5);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(FForm->Modified(), modified);
+  }
 }
 
 // F3, Shift+F3 and Ctrl+G as a user presses them: in the shown, active window, with the editor focused, where
