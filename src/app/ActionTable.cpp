@@ -5,6 +5,7 @@ namespace {
 using enum TActionKind;
 
 constexpr TShortCut kVkF3 = 0x72;
+constexpr TShortCut kVkOem2 = 0xBF; // "/" on a US keyboard
 
 constexpr TActionRow kActions[] = {
     // name, kind, caption, shortcut, hint, image
@@ -15,6 +16,8 @@ constexpr TActionRow kActions[] = {
     {"EditSelectAll1", EditSelectAll, "Select &All", scCtrl | 'A', "Select All|Selects the entire document",
      kNoImage},
     {"EditUndo1", EditUndo, "&Undo", scCtrl | 'Z', "Undo|Reverts the last action", 5},
+    {"EditToggleComment1", Action, "Toggle &Comment", scCtrl | kVkOem2,
+     "Toggle Comment|Turns the lines into comments, or back into settings", kNoImage},
     {"FileOpen1", FileOpen, "&Open...", scCtrl | 'O', "Open|Opens an existing file", 0},
     {"FileSave1", Action, "&Save", scCtrl | 'S', "Save current file", 1},
     {"FileSaveAs1", FileSaveAs, "Save &As..", 0, "Save As|Saves the active file with a new name", kNoImage},
@@ -66,6 +69,7 @@ constexpr TMenuItemRow kMenuItems[] = {
     {"View1", nullptr, "LineNumbers1", nullptr, "Line &Numbers", nullptr, kNoImage, true},
     {"View1", nullptr, "Sections1", nullptr, "&Sections", nullptr, kNoImage, true},
     {"View1", nullptr, "CheckFile1", nullptr, "Check &File", nullptr, kNoImage, true},
+    {"View1", nullptr, "CheckTools1", nullptr, "Check with Format &Tools", nullptr, kNoImage, true},
     {"View1", nullptr, "FoldAll1", nullptr, "F&old All", nullptr, kNoImage},
     {"View1", nullptr, "UnfoldAll1", nullptr, "&Unfold All", nullptr, kNoImage},
     {"View1", nullptr, "Dialect1", nullptr, "&Dialect", nullptr, kNoImage, false, false, true},
@@ -82,6 +86,7 @@ constexpr TMenuItemRow kMenuItems[] = {
     {"Edit1", nullptr, "N3", nullptr, "-", nullptr, kNoImage},
     {"Edit1", nullptr, "SelectAll1", "EditSelectAll1", nullptr, nullptr, kNoImage},
     {"Edit1", nullptr, "Undo1", "EditUndo1", nullptr, nullptr, kNoImage},
+    {"Edit1", nullptr, "ToggleComment1", "EditToggleComment1", nullptr, nullptr, kNoImage},
     {"Help1", "&Help", "SelectColor1", "ColorSelect1", nullptr, nullptr, kNoImage},
     {"Help1", nullptr, "BrowseURL2", "BrowseURL1", nullptr, nullptr, kNoImage},
     {"Help1", nullptr, "About1", nullptr, "About", nullptr, kNoImage, false, true},

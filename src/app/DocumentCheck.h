@@ -32,6 +32,8 @@ public:
   bool Current() const;
   // The edits made so far are taken in, and the pass goes on until it is done, however long that takes.
   void Finish();
+  // Hands the lines edited so far to the check, without a pass over them: the lines it knows are the text's.
+  void TakeEdits();
   // Reads the whole text again in `dialect`.
   void SetDialect(TIniDialect dialect);
 
@@ -52,8 +54,6 @@ private:
   QString ShownText(std::string_view bytes) const;
   void TextEdited(long start, long removed, std::string_view inserted);
   void TextReplaced();
-  // Hands the lines edited since the last call to the check.
-  void TakeEdits();
   void RunSlice();
 
   TSynEdit& FEditor;

@@ -198,6 +198,7 @@ void TKorvexForm::BuildCommands() {
   Bind(MenuItem("LineNumbers1"), &TKorvexForm::LineNumbers1Click);
   Bind(MenuItem("Sections1"), &TKorvexForm::Sections1Click);
   Bind(MenuItem("CheckFile1"), &TKorvexForm::CheckFile1Click);
+  Bind(MenuItem("CheckTools1"), &TKorvexForm::CheckTools1Click);
   Bind(MenuItem("FoldAll1"), &TKorvexForm::FoldAll1Click);
   Bind(MenuItem("UnfoldAll1"), &TKorvexForm::UnfoldAll1Click);
   BindEditActions();

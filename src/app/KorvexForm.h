@@ -29,6 +29,7 @@ class QSessionManager;
 class QToolBar;
 class TDocument;
 class TDocumentCheck;
+class TFormatCheck;
 class TProblemMarks;
 class TFindDialog;
 class TReplaceDialog;
@@ -78,6 +79,7 @@ public:
   TSectionsPanel& SectionsPanel() const { return *FSectionsPanel; }
   QDockWidget& SectionsDock() const { return *FSectionsDock; }
   TProblemMarks& Marks() const { return *FProblemMarks; }
+  TFormatCheck& FormatCheck() const { return *FFormatCheck; }
   // The dialect the document is read in.
   TIniDialect Dialect() const { return FDialect; }
 
@@ -177,6 +179,7 @@ private:
   void RestoreStructureViews();
   void Sections1Click();
   void CheckFile1Click();
+  void CheckTools1Click();
   void FoldAll1Click();
   void UnfoldAll1Click();
   void ShowSectionsPanel(bool shown);
@@ -222,6 +225,7 @@ private:
   };
   std::optional<TFindRequest> FLastFind;
   TDocumentCheck* FDocumentCheck = nullptr; // owned as a child
+  TFormatCheck* FFormatCheck = nullptr;     // owned as a child
   QDockWidget* FSectionsDock = nullptr;
   TSectionsPanel* FSectionsPanel = nullptr;
   TProblemMarks* FProblemMarks = nullptr; // owned as a child

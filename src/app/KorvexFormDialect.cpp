@@ -1,7 +1,11 @@
 // The document's dialect: detected when a file is loaded or saved, shown in its status-bar panel, and chosen
 // by the user through that panel or View > Dialect; a choice is remembered for the file in the settings.
+// Edit > Toggle Comment comments by its rules.
+#include "app/CommentLines.h"
 #include "app/Document.h"
 #include "app/DocumentCheck.h"
+#include "app/FormatCheck.h"
+#include "app/FormatTools.h"
 #include "app/KorvexForm.h"
 #include "highlight/KorvexStyles.h"
 #include "platform/core/UserFolders.h"
@@ -48,6 +52,9 @@ void TKorvexForm::BuildDialectCommands() {
             [this, dialect = item.Dialect] { RunGuarded(*FDialogs, this, [&] { ChooseDialect(dialect); }); });
   }
   connect(MenuItem("Dialect1")->menu(), &QMenu::aboutToShow, this, &TKorvexForm::Dialect1Popup);
+  connect(Action("EditToggleComment1"), &QAction::triggered, this, [this] {
+    RunGuarded(*FDialogs, this, [&] { ToggleCommentLines(Editor(), DialectRules(FDialect)); });
+  });
   connect(FDocument.get(), &TDocument::CaptionChanged, this,
           [this](const std::string& path) { RunGuarded(*FDialogs, this, [&] { DetectDialect(path); }); });
   FDialectChoices = ReadDialectChoices();
@@ -73,6 +80,8 @@ void TKorvexForm::SetDialect(TIniDialect dialect) {
     editor.SetHighlighter(&FDialectSyn);
   }
   FDocumentCheck->SetDialect(dialect);
+  // Runs on every load and save too, since each of them detects the dialect again.
+  FFormatCheck->CheckAs(FormatToolFor(dialect), FileName());
   FStatusPanels[kDialectPanel]->setText(QString::fromLatin1(DialectRules(dialect).Title));
 }
 

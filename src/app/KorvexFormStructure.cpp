@@ -2,6 +2,7 @@
 // caret and moving it to the line chosen in the panel; the problems marked in the text; folding by section;
 // and the View items for them, whose check marks the settings remember.
 #include "app/DocumentCheck.h"
+#include "app/FormatCheck.h"
 #include "app/KorvexForm.h"
 #include "app/ProblemMarks.h"
 #include "app/SectionFolds.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr const char* kSectionsValue = "Sections";
 constexpr const char* kCheckFileValue = "CheckFile";
+constexpr const char* kCheckToolsValue = "CheckTools";
 
 std::string SettingsSection(const QWidget& form) {
   return form.objectName().toStdString();
@@ -30,7 +32,8 @@ void TKorvexForm::BuildStructureViews() {
   TSynEdit& editor = Editor();
   FDocumentCheck = new TDocumentCheck(
       editor, this, [this](const std::function<void()>& entry) { RunGuarded(*FDialogs, this, entry); });
-  FSectionsPanel = new TSectionsPanel(*FDocumentCheck);
+  FFormatCheck = new TFormatCheck(editor, *FDocumentCheck, this);
+  FSectionsPanel = new TSectionsPanel(*FDocumentCheck, *FFormatCheck);
   FSectionsDock = new QDockWidget("Sections", this);
   FSectionsDock->setObjectName("SectionsDock");
   // The View item is the one way to show and hide the panel, so that its check mark always tells the truth.
@@ -42,9 +45,10 @@ void TKorvexForm::BuildStructureViews() {
           [this](int line) { RunGuarded(*FDialogs, this, [&] { GoToChosenLine(line); }); });
   connect(&editor, &TSynEdit::CaretMoved, FSectionsPanel,
           [this](int line) { FSectionsPanel->ShowLine(line); });
-  FProblemMarks = new TProblemMarks(editor, *FDocumentCheck, this);
+  FProblemMarks = new TProblemMarks(editor, *FDocumentCheck, *FFormatCheck, this);
   FSectionFolds = new TSectionFolds(editor, *FDocumentCheck, this);
   MenuItem("CheckFile1")->setChecked(true);
+  MenuItem("CheckTools1")->setChecked(true);
 }
 
 void TKorvexForm::RestoreStructureViews() {
@@ -55,6 +59,9 @@ void TKorvexForm::RestoreStructureViews() {
   const bool checked = store.ReadBool(SettingsSection(*this), kCheckFileValue, true);
   MenuItem("CheckFile1")->setChecked(checked);
   FProblemMarks->SetShown(checked);
+  const bool toolsChecked = store.ReadBool(SettingsSection(*this), kCheckToolsValue, true);
+  MenuItem("CheckTools1")->setChecked(toolsChecked);
+  FFormatCheck->SetEnabled(toolsChecked);
 }
 
 void TKorvexForm::Sections1Click() {
@@ -70,6 +77,13 @@ void TKorvexForm::CheckFile1Click() {
   FProblemMarks->SetShown(checked);
   TRegistryIniFile store(AppRegistryKey());
   store.WriteBool(SettingsSection(*this), kCheckFileValue, checked);
+}
+
+void TKorvexForm::CheckTools1Click() {
+  const bool checked = MenuItem("CheckTools1")->isChecked();
+  FFormatCheck->SetEnabled(checked);
+  TRegistryIniFile store(AppRegistryKey());
+  store.WriteBool(SettingsSection(*this), kCheckToolsValue, checked);
 }
 
 void TKorvexForm::FoldAll1Click() {

@@ -1,8 +1,9 @@
-// Marks kept in step with the check. An edit takes the marks off the lines it replaced, and each new result
+// Marks kept in step with the checks. An edit takes the marks off the lines it replaced, and each new result
 // puts on and takes off only the marks that differ from those shown, so that their cost follows what changed.
 #include "app/ProblemMarks.h"
 
 #include "app/DocumentCheck.h"
+#include "app/FormatCheck.h"
 #include "platform/editor/SynEdit.h"
 
 #include <QHelpEvent>
@@ -11,45 +12,57 @@
 
 namespace {
 
-constexpr TColor kProblemColor = 0x0000D0; // red, as 0x00BBGGRR
+// As 0x00BBGGRR.
+constexpr TColor kProblemColor = 0x0000D0; // red
+constexpr TColor kToolColor = 0x0090E0;    // amber
 
 } // namespace
 
-TProblemMarks::TProblemMarks(TSynEdit& editor, TDocumentCheck& check, QObject* parent)
-    : QObject(parent), FEditor(editor), FCheck(check) {
+TProblemMarks::TProblemMarks(TSynEdit& editor, TDocumentCheck& check, TFormatCheck& formatCheck,
+                             QObject* parent)
+    : QObject(parent), FEditor(editor), FCheck(check),
+      FFormatCheck(formatCheck), FProblems{kMarker, kIndicator, {}}, FTools{kToolMarker, kToolIndicator, {}} {
   FEditor.DefineMarker(kMarker, TMarkerShape::Circle, kProblemColor, kProblemColor);
   FEditor.DefineIndicator(kIndicator, TIndicatorStyle::WavyUnderline, kProblemColor);
+  FEditor.DefineMarker(kToolMarker, TMarkerShape::Circle, kToolColor, kToolColor);
+  FEditor.DefineIndicator(kToolIndicator, TIndicatorStyle::WavyUnderline, kToolColor);
   FEditor.Viewport()->installEventFilter(this);
   connect(&FCheck, &TDocumentCheck::Reloaded, this, &TProblemMarks::Reloaded);
   connect(&FCheck, &TDocumentCheck::LinesReplaced, this, &TProblemMarks::LinesReplaced);
   connect(&FCheck, &TDocumentCheck::Updated, this, &TProblemMarks::Updated);
+  connect(&FFormatCheck, &TFormatCheck::Updated, this, &TProblemMarks::ToolsUpdated);
   // A click in the gutter takes a line's plain marks away, and is to change nothing the user sees: a problem
   // keeps its mark, put back once the click's handlers are done.
   connect(
       &FEditor, &TSynEdit::OnGutterClick, this,
       [this](int line) {
-        if (std::binary_search(FMarked.begin(), FMarked.end(), std::size_t(line)))
-          Mark(std::size_t(line));
+        for (const TKind* kind : {&FProblems, &FTools}) {
+          if (Holds(*kind, std::size_t(line)))
+            Mark(*kind, std::size_t(line));
+        }
       },
       Qt::QueuedConnection);
 }
 
 void TProblemMarks::SetShown(bool shown) {
   FShown = shown;
-  Reloaded();
+  Clear(FProblems);
   Updated();
 }
 
 QString TProblemMarks::MessageAt(int line) const {
-  const auto marked = std::lower_bound(FMarked.begin(), FMarked.end(), std::size_t(line));
-  if (line < 0 || marked == FMarked.end() || *marked != std::size_t(line))
+  if (line < 0)
     return {};
+  QStringList messages;
   const std::vector<TIniProblem>& problems = FCheck.Check().LastProblems();
   const auto problem =
       std::lower_bound(problems.begin(), problems.end(), std::size_t(line),
                        [](const TIniProblem& item, std::size_t value) { return item.Line < value; });
-  return problem != problems.end() && problem->Line == std::size_t(line) ? FCheck.Message(*problem)
-                                                                         : QString();
+  if (Holds(FProblems, std::size_t(line)) && problem != problems.end() && problem->Line == std::size_t(line))
+    messages.append(FCheck.Message(*problem));
+  if (Holds(FTools, std::size_t(line)))
+    messages.append(FFormatCheck.MessagesAt(std::size_t(line)));
+  return messages.join('\n');
 }
 
 bool TProblemMarks::eventFilter(QObject* watched, QEvent* event) {
@@ -75,22 +88,24 @@ bool TProblemMarks::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TProblemMarks::LinesReplaced(std::size_t first, std::size_t removed, std::size_t added) {
-  if (FMarked.empty())
-    return;
-  // The editor moved the marks with the lines; those on the replaced lines may stand anywhere among them, or
-  // on the one line left when every line went.
-  Unmark(first, std::max<std::size_t>(added, 1));
-  const auto from = std::lower_bound(FMarked.begin(), FMarked.end(), first);
-  const auto to = std::lower_bound(from, FMarked.end(), first + removed);
-  for (auto later = to; later != FMarked.end(); ++later)
-    *later = *later - removed + added;
-  FMarked.erase(from, to);
+  for (TKind* kind : {&FProblems, &FTools}) {
+    std::vector<std::size_t>& marked = kind->Marked;
+    if (marked.empty())
+      continue;
+    // The editor moved the marks with the lines; those on the replaced lines may stand anywhere among them,
+    // or on the one line left when every line went.
+    Unmark(*kind, first, std::max<std::size_t>(added, 1));
+    const auto from = std::lower_bound(marked.begin(), marked.end(), first);
+    const auto to = std::lower_bound(from, marked.end(), first + removed);
+    for (auto later = to; later != marked.end(); ++later)
+      *later = *later - removed + added;
+    marked.erase(from, to);
+  }
 }
 
 void TProblemMarks::Reloaded() {
-  FEditor.RemoveMarker(-1, kMarker);
-  FEditor.ClearIndicator(kIndicator, 0, FEditor.TextLength());
-  FMarked.clear();
+  Clear(FProblems);
+  Clear(FTools);
 }
 
 void TProblemMarks::Updated() {
@@ -99,35 +114,58 @@ void TProblemMarks::Updated() {
   std::vector<std::size_t> lines;
   for (const TIniProblem& problem : FCheck.Check().LastProblems())
     lines.push_back(problem.Line);
+  MarkLines(FProblems, std::move(lines));
+}
+
+void TProblemMarks::ToolsUpdated() {
+  std::vector<std::size_t> lines;
+  for (const TToolMessage& message : FFormatCheck.Messages()) {
+    if (lines.empty() || lines.back() != message.Line)
+      lines.push_back(message.Line);
+  }
+  MarkLines(FTools, std::move(lines));
+}
+
+void TProblemMarks::MarkLines(TKind& kind, std::vector<std::size_t> lines) {
   // Both lists ascend: one walk finds the marks to take off and to put on.
-  auto marked = FMarked.begin();
+  auto marked = kind.Marked.begin();
   for (const std::size_t line : lines) {
-    for (; marked != FMarked.end() && *marked < line; ++marked)
-      Unmark(*marked, 1);
-    if (marked != FMarked.end() && *marked == line)
+    for (; marked != kind.Marked.end() && *marked < line; ++marked)
+      Unmark(kind, *marked, 1);
+    if (marked != kind.Marked.end() && *marked == line)
       ++marked;
     else
-      Mark(line);
+      Mark(kind, line);
   }
-  for (; marked != FMarked.end(); ++marked)
-    Unmark(*marked, 1);
-  FMarked = std::move(lines);
+  for (; marked != kind.Marked.end(); ++marked)
+    Unmark(kind, *marked, 1);
+  kind.Marked = std::move(lines);
 }
 
-void TProblemMarks::Mark(std::size_t line) {
+void TProblemMarks::Clear(TKind& kind) {
+  FEditor.RemoveMarker(-1, kind.Marker);
+  FEditor.ClearIndicator(kind.Indicator, 0, FEditor.TextLength());
+  kind.Marked.clear();
+}
+
+void TProblemMarks::Mark(const TKind& kind, std::size_t line) {
   const int index = static_cast<int>(line);
   // A line holds a marker as often as it was added, and one removal takes one away.
-  if ((FEditor.MarkersAt(index) & (1u << kMarker)) == 0)
-    FEditor.AddMarker(index, kMarker);
+  if ((FEditor.MarkersAt(index) & (1u << kind.Marker)) == 0)
+    FEditor.AddMarker(index, kind.Marker);
   const long start = FEditor.LineStart(index);
-  FEditor.FillIndicator(kIndicator, start, FEditor.LineEnd(index) - start);
+  FEditor.FillIndicator(kind.Indicator, start, FEditor.LineEnd(index) - start);
 }
 
-void TProblemMarks::Unmark(std::size_t first, std::size_t count) {
+void TProblemMarks::Unmark(const TKind& kind, std::size_t first, std::size_t count) {
   if (count == 0)
     return;
   for (std::size_t line = first; line < first + count; ++line)
-    FEditor.RemoveMarker(static_cast<int>(line), kMarker);
+    FEditor.RemoveMarker(static_cast<int>(line), kind.Marker);
   const long start = FEditor.LineStart(static_cast<int>(first));
-  FEditor.ClearIndicator(kIndicator, start, FEditor.LineEnd(static_cast<int>(first + count - 1)) - start);
+  FEditor.ClearIndicator(kind.Indicator, start, FEditor.LineEnd(static_cast<int>(first + count - 1)) - start);
+}
+
+bool TProblemMarks::Holds(const TKind& kind, std::size_t line) {
+  return std::binary_search(kind.Marked.begin(), kind.Marked.end(), line);
 }

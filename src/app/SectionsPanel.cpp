@@ -2,9 +2,11 @@
 #include "app/SectionsPanel.h"
 
 #include "app/DocumentCheck.h"
+#include "app/FormatCheck.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QSplitter>
@@ -159,9 +161,11 @@ private:
   long FLineCount = 0;
 };
 
+// The check's own problems, then the messages of the format's checker.
 class TProblemsModel : public TCheckListModel {
 public:
-  using TCheckListModel::TCheckListModel;
+  TProblemsModel(const TDocumentCheck& check, const TFormatCheck& formatCheck, QObject* parent)
+      : TCheckListModel(check, parent), FFormatCheck(formatCheck) {}
 
   void Update() {
     const long shift = static_cast<long>(FCheck.Check().LineCount()) - FLineCount;
@@ -170,9 +174,33 @@ public:
              [shift](const TIniProblem& old, const TIniProblem& moved) {
                return long(old.Line) + shift == long(moved.Line) && old.Kind == moved.Kind;
              });
+    // The checker's messages move with their lines as well.
+    UpdateTools();
   }
 
-  int LineOfRow(int row) const { return static_cast<int>(FProblems[std::size_t(row)].Line); }
+  // A checker's messages are few: they are replaced whole.
+  void UpdateTools() {
+    const std::vector<TToolMessage>& now = FFormatCheck.Messages();
+    if (now == FTools)
+      return;
+    const int first = static_cast<int>(FProblems.size());
+    if (!FTools.empty()) {
+      beginRemoveRows({}, first, first + static_cast<int>(FTools.size()) - 1);
+      FTools.clear();
+      endRemoveRows();
+    }
+    if (!now.empty()) {
+      beginInsertRows({}, first, first + static_cast<int>(now.size()) - 1);
+      FTools = now;
+      endInsertRows();
+    }
+  }
+
+  int LineOfRow(int row) const {
+    const auto index = std::size_t(row);
+    return static_cast<int>(index < FProblems.size() ? FProblems[index].Line
+                                                     : FTools[index - FProblems.size()].Line);
+  }
 
   // The row of the problem on `line`, or -1.
   int RowOfLine(int line) const {
@@ -185,7 +213,7 @@ public:
   }
 
   int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : static_cast<int>(FProblems.size());
+    return parent.isValid() ? 0 : static_cast<int>(FProblems.size() + FTools.size());
   }
 
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 1; }
@@ -194,19 +222,27 @@ public:
     // The panel may be too narrow for a message: its tooltip shows it whole.
     if (!index.isValid() || index.row() >= rowCount() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
       return {};
-    const TIniProblem& problem = FProblems[std::size_t(index.row())];
+    const auto row = std::size_t(index.row());
+    if (row >= FProblems.size()) {
+      const TToolMessage& message = FTools[row - FProblems.size()];
+      return QString::number(message.Line + 1) + ": " + message.Text;
+    }
+    const TIniProblem& problem = FProblems[row];
     return QString::number(problem.Line + 1) + ": " + FCheck.Message(problem);
   }
 
 private:
+  const TFormatCheck& FFormatCheck;
   std::vector<TIniProblem> FProblems;
+  std::vector<TToolMessage> FTools;
   long FLineCount = 0;
 };
 
-TSectionsPanel::TSectionsPanel(TDocumentCheck& check, QWidget* parent)
-    : QWidget(parent), FCheck(check), FFilter(new QLineEdit(this)), FSections(new QTreeView),
-      FProblems(new QListView), FSectionsModel(new TSectionsModel(check, this)),
-      FProblemsModel(new TProblemsModel(check, this)) {
+TSectionsPanel::TSectionsPanel(TDocumentCheck& check, TFormatCheck& formatCheck, QWidget* parent)
+    : QWidget(parent), FCheck(check), FFormatCheck(formatCheck), FFilter(new QLineEdit(this)),
+      FSections(new QTreeView), FProblems(new QListView), FToolNote(new QLabel(this)),
+      FSectionsModel(new TSectionsModel(check, this)),
+      FProblemsModel(new TProblemsModel(check, formatCheck, this)) {
   FFilter->setObjectName("SectionsFilter");
   FFilter->setPlaceholderText("Filter");
   FFilter->setClearButtonEnabled(true);
@@ -222,6 +258,9 @@ TSectionsPanel::TSectionsPanel(TDocumentCheck& check, QWidget* parent)
   FProblems->setObjectName("ProblemsList");
   FProblems->setModel(FProblemsModel);
   FProblems->setUniformItemSizes(true);
+  FToolNote->setObjectName("ToolNote");
+  FToolNote->setWordWrap(true);
+  FToolNote->hide();
 
   auto* splitter = new QSplitter(Qt::Vertical, this);
   splitter->addWidget(FSections);
@@ -230,6 +269,7 @@ TSectionsPanel::TSectionsPanel(TDocumentCheck& check, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(FFilter);
   layout->addWidget(splitter);
+  layout->addWidget(FToolNote);
 
   connect(FFilter, &QLineEdit::textChanged, this, &TSectionsPanel::ApplyFilter);
   // Enter in the filter goes to the section it shows first, or to the one selected.
@@ -242,7 +282,9 @@ TSectionsPanel::TSectionsPanel(TDocumentCheck& check, QWidget* parent)
   connect(FProblems, &QAbstractItemView::clicked, this, &TSectionsPanel::ChooseProblem);
   connect(FProblems, &QAbstractItemView::activated, this, &TSectionsPanel::ChooseProblem);
   connect(&FCheck, &TDocumentCheck::Updated, this, &TSectionsPanel::Update);
+  connect(&FFormatCheck, &TFormatCheck::Updated, this, &TSectionsPanel::UpdateTools);
   Update();
+  UpdateTools();
 }
 
 TSectionsPanel::~TSectionsPanel() = default;
@@ -272,6 +314,12 @@ void TSectionsPanel::Update() {
   FProblemsModel->Update();
   if (FShownLine >= 0)
     ShowLine(FShownLine);
+}
+
+void TSectionsPanel::UpdateTools() {
+  FProblemsModel->UpdateTools();
+  FToolNote->setText(FFormatCheck.Note());
+  FToolNote->setVisible(!FFormatCheck.Note().isEmpty());
 }
 
 void TSectionsPanel::ApplyFilter() {

@@ -1,16 +1,19 @@
 // The side panel of the file's structure: its section headers with their key lines and problems, a filter
-// over their names, and the list of problems below them. Both lists are models over the check's results,
+// over their names, and the list of problems below them, the format checker's messages after the program's
+// own, with a line on the checker when it had nothing to say. Both lists are models over the check's results,
 // so that a file of a million sections costs the panel no widget per row.
 #pragma once
 
 #include <QWidget>
 
 class QAbstractItemView;
+class QLabel;
 class QLineEdit;
 class QListView;
 class QModelIndex;
 class QTreeView;
 class TDocumentCheck;
+class TFormatCheck;
 class TProblemsModel;
 class TSectionsModel;
 
@@ -18,12 +21,13 @@ class TSectionsPanel : public QWidget {
   Q_OBJECT
 
 public:
-  explicit TSectionsPanel(TDocumentCheck& check, QWidget* parent = nullptr);
+  TSectionsPanel(TDocumentCheck& check, TFormatCheck& formatCheck, QWidget* parent = nullptr);
   ~TSectionsPanel() override;
 
   QLineEdit& Filter() const { return *FFilter; }
   QTreeView& Sections() const { return *FSections; }
   QListView& Problems() const { return *FProblems; }
+  QLabel& ToolNote() const { return *FToolNote; }
 
   // Selects the section that holds 0-based `line` and the problem on it, or none, without going anywhere.
   void ShowLine(int line);
@@ -34,6 +38,7 @@ signals:
 
 private:
   void Update();
+  void UpdateTools();
   void ApplyFilter();
   void ChooseSection(const QModelIndex& index);
   void ChooseProblem(const QModelIndex& index);
@@ -41,9 +46,11 @@ private:
   static void SelectRow(QAbstractItemView& view, int row);
 
   TDocumentCheck& FCheck;
+  TFormatCheck& FFormatCheck;
   QLineEdit* FFilter;
   QTreeView* FSections;
   QListView* FProblems;
+  QLabel* FToolNote;
   TSectionsModel* FSectionsModel;
   TProblemsModel* FProblemsModel;
   int FShownLine = -1;

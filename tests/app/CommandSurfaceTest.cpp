@@ -85,6 +85,7 @@ TEST_F(CommandSurface, ActionsAndMenusReadLikeTheDesign) {
       {"EditPaste1", "&Paste", "Ctrl+V", "Paste", false},
       {"EditSelectAll1", "Select &All", "Ctrl+A", "Select All", true},
       {"EditUndo1", "&Undo", "Ctrl+Z", "Undo", false},
+      {"EditToggleComment1", "Toggle &Comment", "Ctrl+/", "Toggle Comment", true},
       {"FileOpen1", "&Open...", "Ctrl+O", "Open", true},
       {"FileSave1", "&Save", "Ctrl+S", "Save current file", true},
       {"FileSaveAs1", "Save &As..", "", "Save As", true},
@@ -119,10 +120,10 @@ TEST_F(CommandSurface, ActionsAndMenusReadLikeTheDesign) {
        "Print Set&up...", "Print Pre&view", "&Print\tCtrl+P", "-", "E&xit"},
       {"&Search", "&Find\tCtrl+F", "&Replace", "Find &Next\tF3", "Find Pre&vious\tShift+F3",
        "&Go to Line...\tCtrl+G"},
-      {"&View", "&Line Count", "Line &Numbers", "&Sections", "Check &File", "F&old All", "&Unfold All",
-       "&Dialect"},
+      {"&View", "&Line Count", "Line &Numbers", "&Sections", "Check &File", "Check with Format &Tools",
+       "F&old All", "&Unfold All", "&Dialect"},
       {"&Edit", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "-", "Select &All\tCtrl+A",
-       "&Undo\tCtrl+Z"},
+       "&Undo\tCtrl+Z", "Toggle &Comment\tCtrl+/"},
       {"&Help", "Select &Background Color...", "&Browse Web Site"},
   };
   const QList<QAction*> bar = FForm->menuBar()->actions();

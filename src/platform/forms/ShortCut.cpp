@@ -6,6 +6,8 @@ constexpr int kVkBack = 0x08, kVkTab = 0x09, kVkReturn = 0x0D, kVkEscape = 0x1B,
 constexpr int kVkPrior = 0x21, kVkNext = 0x22, kVkEnd = 0x23, kVkHome = 0x24;
 constexpr int kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28;
 constexpr int kVkInsert = 0x2D, kVkDelete = 0x2E, kVkF1 = 0x70, kVkF24 = 0x87;
+// The key right of the full stop on a US keyboard, which types "/".
+constexpr int kVkOem2 = 0xBF;
 
 int QtKey(int virtualKey) {
   if ((virtualKey >= '0' && virtualKey <= '9') || (virtualKey >= 'A' && virtualKey <= 'Z'))
@@ -43,6 +45,8 @@ int QtKey(int virtualKey) {
     return Qt::Key_Insert;
   case kVkDelete:
     return Qt::Key_Delete;
+  case kVkOem2:
+    return Qt::Key_Slash;
   default:
     return 0;
   }
