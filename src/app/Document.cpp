@@ -78,23 +78,16 @@ private:
 
 } // namespace
 
-// Holds off the watcher's checks while a command runs: a load or save in progress, or a question on the
-// screen, is no moment to reload the text. A check that came meanwhile runs afterwards.
-class TDocumentBusy {
-public:
-  explicit TDocumentBusy(TDocument& document) : FDocument(document) { ++FDocument.FBusy; }
-  TDocumentBusy(const TDocumentBusy&) = delete;
-  TDocumentBusy& operator=(const TDocumentBusy&) = delete;
-  ~TDocumentBusy() {
-    if (--FDocument.FBusy == 0 && FDocument.FCheckDeferred) {
-      FDocument.FCheckDeferred = false;
-      FDocument.ScheduleCheck();
-    }
-  }
+TDocumentBusy::TDocumentBusy(TDocument& document) : FDocument(document) {
+  ++FDocument.FBusy;
+}
 
-private:
-  TDocument& FDocument;
-};
+TDocumentBusy::~TDocumentBusy() {
+  if (--FDocument.FBusy == 0 && FDocument.FCheckDeferred) {
+    FDocument.FCheckDeferred = false;
+    FDocument.ScheduleCheck();
+  }
+}
 
 TDocument::TDocument(TSynEdit& editor, TDialogProvider& dialogs, QWidget& window)
     : FEditor(editor), FDialogs(dialogs), FWindow(window), FJournal(RecoveryFolder()) {
@@ -276,12 +269,18 @@ bool TDocument::WriteAs(const std::string& path, std::optional<TTextEncoding> en
 }
 
 bool TDocument::Load(std::optional<TTextEncoding> encoding) {
-  if (!IsExistingFile(FFileName)) {
-    // Nothing is read and the text stays; the name now stands for a file that is not there.
+  // Anything at the name that is not a file (a folder, a FIFO) is refused by the load below, now rather than
+  // at the first save.
+  if (!IsExistingFile(FFileName) && !FileIdentityOf(FFileName)) {
+    // Nothing is read and the text stays; the name now stands for a file that is not there yet.
     FKnownPath = FFileName;
     FKnownIdentity.reset();
     FAskedAbout.reset();
     Watch();
+    if (!FFileName.empty()) {
+      emit CaptionChanged(FFileName);
+      emit Note(FileNameToText(ShownName(FFileName) + " does not exist yet; it is created when you save"));
+    }
     return true;
   }
   if (!OfferInterruptedSave())
@@ -291,6 +290,8 @@ bool TDocument::Load(std::optional<TTextEncoding> encoding) {
   if (!FEditor.Lines().LoadFromFile(FFileName, StartProgress("Loading %1...", FFileName).get(), encoding))
     return false;
   Settled(identity);
+  if (IsReadOnlyFile(FFileName))
+    emit Note(FileNameToText(ShownName(FFileName) + " is read-only"));
   return true;
 }
 
@@ -451,11 +452,12 @@ void TDocument::OfferRecovery(const std::string& path) {
     const std::optional<TJournal> journal = DecodeJournal(file.Content());
     if (!journal)
       continue;
+    // "File" reads as a file of that name here, where nothing else says the document has none.
+    const std::string what = path.empty() ? "an unnamed document" : ShownName(path);
     const std::string damaged =
         journal->Whole ? "" : " The last of them could not be read and would be missing.";
-    const std::string question = "Unsaved changes to " + ShownName(path) + " from " +
-                                 DateTimeText(file.ModifiedTime()) + " were found." + damaged +
-                                 " Recover them?";
+    const std::string question = "Unsaved changes to " + what + " from " + DateTimeText(file.ModifiedTime()) +
+                                 " were found." + damaged + " Recover them?";
     switch (FDialogs.AskRecover(&FWindow, question)) {
     case TRecoveryAnswer::Cancel:
       return;

@@ -19,6 +19,21 @@
 #include <string_view>
 
 class TSynEdit;
+class TDocument;
+
+// Holds off the watcher's checks while a command runs: a load or save in progress, a question on the screen,
+// or a Replace All whose progress dialog lets events through, is no moment to reload the text. A check that
+// came meanwhile runs afterwards.
+class TDocumentBusy {
+public:
+  explicit TDocumentBusy(TDocument& document);
+  TDocumentBusy(const TDocumentBusy&) = delete;
+  TDocumentBusy& operator=(const TDocumentBusy&) = delete;
+  ~TDocumentBusy();
+
+private:
+  TDocument& FDocument;
+};
 
 class TDocument : public QObject {
   Q_OBJECT

@@ -12,6 +12,7 @@
 #include "platform/forms/ErrorGuard.h"
 #include "platform/forms/FileNameText.h"
 #include "platform/forms/ShortCutOrder.h"
+#include "platform/forms/StatusPanelFit.h"
 #include "ui_KorvexForm.h"
 #include "util/SysUtils.h"
 
@@ -26,11 +27,6 @@
 
 namespace {
 
-// Where the window opens on a first start; uic keeps only the size of a top-level form.
-constexpr QPoint kDesignPosition(294, 205);
-// The document's state, its modified flag's panel, then the caret's place, the encoding, the line break,
-// the typing mode and the dialect.
-constexpr int kStatusPanelWidths[TKorvexForm::kStatusPanelCount] = {120, 50, 120, 100, 60, 40, 110};
 constexpr int kToolButtonWidth = 32;
 
 QString ShortHint(const char* hint) {
@@ -43,7 +39,8 @@ TKorvexForm::TKorvexForm(std::unique_ptr<TDialogProvider> dialogs, const QString
                          QWidget* parent)
     : QMainWindow(parent), FUi(std::make_unique<Ui::KorvexForm>()), FDialogs(std::move(dialogs)) {
   FUi->setupUi(this);
-  move(kDesignPosition);
+  // Before the stored placement, which keeps this where it has nothing to say.
+  PlaceForFirstStart(*this);
   setCentralWidget(FUi->SynEdit1);
   ApplyKorvexStyles(SynIniSyn1);
   FUi->SynEdit1->SetHighlighter(&SynIniSyn1);
@@ -51,8 +48,7 @@ TKorvexForm::TKorvexForm(std::unique_ptr<TDialogProvider> dialogs, const QString
   FDocument = std::make_unique<TDocument>(*FUi->SynEdit1, *FDialogs, *this);
   connect(FDocument.get(), &TDocument::CaptionChanged, this, &TKorvexForm::ShowCaption);
   connect(FDocument.get(), &TDocument::ModifiedSet, this, &TKorvexForm::SetModified);
-  connect(FDocument.get(), &TDocument::Note, this,
-          [this](const QString& text) { statusBar()->showMessage(text); });
+  connect(FDocument.get(), &TDocument::Note, this, &TKorvexForm::ShowNote);
   BuildImages();
   BuildSearchDialogs();
   BuildCommands();
@@ -118,6 +114,15 @@ QString TKorvexForm::StatusText(int panel) const {
 
 QWidget* TKorvexForm::StatusPanel(int panel) const {
   return FStatusPanels[panel];
+}
+
+QString TKorvexForm::StatusNote() const {
+  return FStatusNote->text();
+}
+
+void TKorvexForm::ShowNote(const QString& text) {
+  FStatusNote->setText(text);
+  FStatusNote->setToolTip(text);
 }
 
 void TKorvexForm::BuildImages() {
@@ -218,20 +223,30 @@ void TKorvexForm::BuildToolBar() {
     toolBar.addAction(action);
     QWidget* button = toolBar.widgetForAction(action);
     button->setObjectName(row.Name);
+    // A screen reader says what a sighted user reads in the button's tooltip, not the action's caption.
+    button->setAccessibleName(action->toolTip());
     button->setMinimumWidth(kToolButtonWidth);
   }
 }
 
 void TKorvexForm::BuildStatusBar() {
+  std::vector<QLabel*> panels;
   for (int panel = 0; panel < kStatusPanelCount; ++panel) {
     FStatusPanels[panel] = new QLabel(FUi->StatusBar1);
-    // The document's own panels keep their width; the others give way in a narrow window rather than
-    // widen it.
-    FStatusPanels[panel]->setMaximumWidth(kStatusPanelWidths[panel]);
-    FStatusPanels[panel]->setMinimumWidth(panel < kCaretPanel ? kStatusPanelWidths[panel] : 1);
     FStatusPanels[panel]->setFrameShape(QFrame::StyledPanel);
     FUi->StatusBar1->addWidget(FStatusPanels[panel]);
+    panels.push_back(FStatusPanels[panel]);
   }
+  // Notes have a place of their own: Qt's temporary message would hide every panel while it is shown.
+  FStatusNote = new QLabel(FUi->StatusBar1);
+  FUi->StatusBar1->addWidget(FStatusNote);
+  panels.push_back(FStatusNote);
+  // In a narrow window the note gives way first, then the document's state, then the panels from the right,
+  // so that the caret's place stays whole the longest.
+  std::vector<int> giveWay = {kStatusPanelCount, 0, 1};
+  for (int panel = kStatusPanelCount - 1; panel >= kCaretPanel; --panel)
+    giveWay.push_back(panel);
+  new TStatusPanelFit(*FUi->StatusBar1, panels, giveWay);
   FStatusPanels[0]->setText("Ready..");
   TSynEdit& editor = *FUi->SynEdit1;
   // Keys and clicks reach the panels as commands, whether they move the caret or not (Insert, a step
@@ -321,6 +336,8 @@ void TKorvexForm::SetModified(bool value) {
 // The path of the file just loaded or saved; the version title for a document without a name.
 void TKorvexForm::ShowCaption(const std::string& path) {
   setWindowTitle(path.empty() ? FVersionTitle : FileNameToText(path));
+  // A note about the document before does not hold for this one.
+  ShowNote({});
 }
 
 void TKorvexForm::RestorePlacement() {

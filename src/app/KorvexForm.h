@@ -67,6 +67,8 @@ public:
   static constexpr int kDialectPanel = 6;
   QString StatusText(int panel) const;
   QWidget* StatusPanel(int panel) const;
+  // The last note of something that happened without being asked for, beside the panels.
+  QString StatusNote() const;
   TDocument& Document() const { return *FDocument; }
   // Writes the recovery journal's pending edits now: the program is about to end without a word.
   void FlushRecovery();
@@ -101,6 +103,7 @@ private:
   void BuildStatusBar();
   // "Ln 12, Col 7" (1-based, columns in characters) and "INS" or "OVR".
   void ShowCaretPlace();
+  void ShowNote(const QString& text);
   // How the text is written to its file: the encoding's and the line break's panels, and the commands that
   // change them, in the File menu and behind a click on their panel.
   void BuildFormatCommands();
@@ -204,11 +207,12 @@ private:
   std::map<std::string, QAction*> FActions;
   std::map<std::string, QAction*> FMenuItems;
   QLabel* FStatusPanels[kStatusPanelCount] = {};
+  QLabel* FStatusNote = nullptr;
   TImageList FToolImages{16};
   TImageList FSynImages{16};
   bool FEditorFocused = false;
   bool FEditActionsUpdateQueued = false;
-  TColor FColorSelect1Color = clBlack; // the colour dialog's, kept from one showing to the next
+  TColor FColorSelect1Color = clBlack; // the colour last chosen in the colour dialog
   std::string FBrowseURL1Address;
   // Made once the editor is; gone before it.
   std::unique_ptr<TSynMacroRecorder> SynMacroRecorder1;

@@ -1,6 +1,7 @@
 // The main window's edit, View and Help commands, and the editor's gutter click.
 #include "app/ActionTable.h"
 #include "app/KorvexForm.h"
+#include "platform/editor/QtGraphics.h"
 #include "platform/editor/SynEdit.h"
 #include "platform/forms/ErrorGuard.h"
 #include "platform/forms/WebBrowser.h"
@@ -115,7 +116,8 @@ void TKorvexForm::LineNumbers1Click() {
 }
 
 void TKorvexForm::ColorSelect1Execute() {
-  if (const auto chosen = FDialogs->SelectColor(this, FColorSelect1Color)) {
+  // The dialog opens on the background as it is drawn now, the theme's included.
+  if (const auto chosen = FDialogs->SelectColor(this, ShownColor(Editor().Color()))) {
     FColorSelect1Color = *chosen;
     ColorSelect1Accept();
   }

@@ -3,6 +3,7 @@
 // Go to Line.
 #include "app/KorvexForm.h"
 
+#include "app/Document.h"
 #include "platform/core/TextEncoding.h"
 #include "platform/editor/SynEdit.h"
 #include "platform/editor/SynEditGotoLine.h"
@@ -80,7 +81,16 @@ void TKorvexForm::RepeatFind(bool backwards) {
   }
   TEditorSearchOptions options = FLastFind->Options;
   options.Set(soBackwards, backwards);
-  SearchEditor(FLastFind->Text, {}, options);
+  // The search leaves from the selection's edge on its side: turning back right after a hit goes on to the
+  // hit before it, rather than finding the one just selected again. Nothing found leaves all as it was.
+  TSynEdit& editor = *FUi->SynEdit1;
+  const long anchor = editor.Anchor();
+  const long caret = editor.Caret();
+  if (editor.SelAvail())
+    editor.SetSelection(backwards ? editor.SelectionEnd() : editor.SelectionStart(),
+                        backwards ? editor.SelectionStart() : editor.SelectionEnd());
+  if (SearchEditor(FLastFind->Text, {}, options) == 0)
+    editor.SetSelection(anchor, caret);
 }
 
 void TKorvexForm::SearchGotoLineExecute() {
@@ -97,9 +107,16 @@ void TKorvexForm::ReplaceDialog1Find() {
 
 void TKorvexForm::ReplaceDialog1Replace() {
   const TEditorSearchOptions options = SearchOptionsFromDialog(*ReplaceDialog1);
+  // Replace All reads the text while its progress dialog lets events through: a reload for an outside
+  // change must wait until it is done.
+  const TDocumentBusy busy(*FDocument);
   // Replace All in a big document can take long enough to show its progress and to be cancelled.
   const std::unique_ptr<TProgress> progress =
       options.Contains(soReplaceAll) ? FDialogs->StartProgress(this, QStringLiteral("Replacing..."))
                                      : nullptr;
-  SearchEditor(ReplaceDialog1->FindText(), ReplaceDialog1->ReplaceText(), options, progress.get());
+  const int count =
+      SearchEditor(ReplaceDialog1->FindText(), ReplaceDialog1->ReplaceText(), options, progress.get());
+  // Without a word, a Replace All that found nothing looks like one that did not run.
+  if (options.Contains(soReplaceAll))
+    ShowNote(QString("%1 replaced").arg(count));
 }

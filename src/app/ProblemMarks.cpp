@@ -69,9 +69,17 @@ bool TProblemMarks::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::ToolTip || watched != FEditor.Viewport())
     return QObject::eventFilter(watched, event);
   const auto* help = static_cast<QHelpEvent*>(event);
-  if (help->pos().x() >= FEditor.GutterWidth())
-    return QObject::eventFilter(watched, event);
-  const QString message = MessageAt(FEditor.LineAtPoint(help->pos()));
+  // The mark in the gutter, or the underlined text itself.
+  int line = -1;
+  if (help->pos().x() < FEditor.GutterWidth()) {
+    line = FEditor.LineAtPoint(help->pos());
+  } else {
+    const long offset = FEditor.OffsetAtPoint(help->pos());
+    if (offset < 0 || !FEditor.HasIndicator(kIndicator, offset))
+      return QObject::eventFilter(watched, event);
+    line = FEditor.LineOf(offset);
+  }
+  const QString message = MessageAt(line);
   if (message.isEmpty())
     QToolTip::hideText();
   else

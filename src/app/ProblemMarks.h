@@ -1,6 +1,6 @@
-// The problems shown in the text: a mark in the gutter beside each problem line, whose tooltip gives the
-// message, and the line's text underlined with a wavy line. Red for the structure check's own problems,
-// amber for the messages of the format's own checker.
+// The problems shown in the text: a mark in the gutter beside each problem line and the line's text
+// underlined with a wavy line, the tooltip of each giving the message. Red for the structure check's own
+// problems, amber for the messages of the format's own checker.
 #pragma once
 
 #include <QObject>

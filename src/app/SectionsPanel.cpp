@@ -202,6 +202,16 @@ public:
                                                      : FTools[index - FProblems.size()].Line);
   }
 
+  // The row of the problem on `line`, or -1.
+  int RowOfLine(int line) const {
+    const auto found =
+        std::lower_bound(FProblems.begin(), FProblems.end(), std::size_t(line),
+                         [](const TIniProblem& problem, std::size_t value) { return problem.Line < value; });
+    if (line < 0 || found == FProblems.end() || found->Line != std::size_t(line))
+      return -1;
+    return static_cast<int>(found - FProblems.begin());
+  }
+
   int rowCount(const QModelIndex& parent = {}) const override {
     return parent.isValid() ? 0 : static_cast<int>(FProblems.size() + FTools.size());
   }
@@ -281,18 +291,22 @@ TSectionsPanel::~TSectionsPanel() = default;
 
 void TSectionsPanel::ShowLine(int line) {
   FShownLine = line;
-  const int row = FSectionsModel->RowOfLine(line);
+  SelectRow(*FSections, FSectionsModel->RowOfLine(line));
+  SelectRow(*FProblems, FProblemsModel->RowOfLine(line));
+}
+
+void TSectionsPanel::SelectRow(QAbstractItemView& view, int row) {
+  QItemSelectionModel& selection = *view.selectionModel();
   if (row < 0) {
-    FSections->selectionModel()->clear();
+    selection.clear();
     return;
   }
-  const QModelIndex index = FSectionsModel->index(row, 0);
-  QItemSelectionModel& selection = *FSections->selectionModel();
-  // The list stays where the user scrolled it while the caret stays in the same section.
+  // The list stays where the user scrolled it while the caret stays on the same row.
   if (selection.currentIndex().row() == row && selection.isRowSelected(row))
     return;
+  const QModelIndex index = view.model()->index(row, 0);
   selection.setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  FSections->scrollTo(index);
+  view.scrollTo(index);
 }
 
 void TSectionsPanel::Update() {

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+class QAbstractItemView;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -28,7 +29,7 @@ public:
   QListView& Problems() const { return *FProblems; }
   QLabel& ToolNote() const { return *FToolNote; }
 
-  // Selects the section that holds 0-based `line`, or none, without going anywhere.
+  // Selects the section that holds 0-based `line` and the problem on it, or none, without going anywhere.
   void ShowLine(int line);
 
 signals:
@@ -41,6 +42,8 @@ private:
   void ApplyFilter();
   void ChooseSection(const QModelIndex& index);
   void ChooseProblem(const QModelIndex& index);
+  // Selects `row` of `view`, or none for -1.
+  static void SelectRow(QAbstractItemView& view, int row);
 
   TDocumentCheck& FCheck;
   TFormatCheck& FFormatCheck;

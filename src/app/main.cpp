@@ -1,5 +1,6 @@
 // Program entry: start-up in the order the editor relies on.
 #include "about/QuickAbout.h"
+#include "about/VerInfo.h"
 #include "app/EndSignals.h"
 #include "app/KorvexForm.h"
 #include "platform/core/ExecutablePath.h"
@@ -10,8 +11,36 @@
 
 #include <QApplication>
 #include <csignal>
+#include <iostream>
+#include <optional>
+
+namespace {
+
+// --help and --version are answered on the terminal, with no display needed; nullopt: a window is wanted.
+std::optional<int> AnswerWithoutWindow(int argc, const char* const* argv) {
+  switch (CommandLineRequest(argc, argv)) {
+  case TCommandLineRequest::Document:
+    return std::nullopt;
+  case TCommandLineRequest::Help:
+    std::cout << CommandLineUsage();
+    return 0;
+  case TCommandLineRequest::Version:
+    try {
+      std::cout << VersionInfoText(GetVersionTitle(ExecutablePath())).toStdString() << '\n';
+      return 0;
+    } catch (const std::exception& error) {
+      std::cerr << "korvex: " << error.what() << '\n';
+      return 1;
+    }
+  }
+  return std::nullopt;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> status = AnswerWithoutWindow(argc, argv))
+    return *status;
   // A file-size limit must fail a save with an error, not end the program with the user's text in it.
   std::signal(SIGXFSZ, SIG_IGN);
   ReadCompanyWebAddress();

@@ -21,6 +21,8 @@ std::string CompanyWebAddress;
 
 namespace {
 
+constexpr const char* kEndOfOptions = "--";
+
 enum : std::int32_t { StateNormal = 0, StateMinimised = 1, StateMaximised = 2 };
 
 std::int32_t StateNumber(const QWidget& form) {
@@ -175,6 +177,16 @@ void ReadCompanyWebAddress() {
   }
 }
 
+void PlaceForFirstStart(QWidget& form) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr)
+    return;
+  const QRect area = screen->availableGeometry();
+  const QSize size = area.size() * 2 / 3;
+  form.resize(size);
+  form.move(area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2));
+}
+
 void RestoreFormPlacement(QWidget& form, bool readVisible, bool readSize) {
   TRegistryIniFile store(AppRegistryKey());
   const std::string section = SectionOf(form);
@@ -287,7 +299,29 @@ QStringList CommandLineArguments(int argc, const char* const* argv) {
 
 std::string CommandLineFileName(const QStringList& arguments) {
   std::vector<std::string> texts;
-  for (qsizetype i = 1; i < arguments.size(); ++i)
+  const qsizetype first = arguments.size() > 1 && arguments[1] == kEndOfOptions ? 2 : 1;
+  for (qsizetype i = first; i < arguments.size(); ++i)
     texts.push_back(TextToFileName(arguments[i]));
   return CommandLinePath(texts, TextToFileName(QDir::currentPath()));
+}
+
+TCommandLineRequest CommandLineRequest(int argc, const char* const* argv) {
+  if (argc < 2)
+    return TCommandLineRequest::Document;
+  const std::string_view first = argv[1];
+  if (first == "--help" || first == "-h")
+    return TCommandLineRequest::Help;
+  if (first == "--version")
+    return TCommandLineRequest::Version;
+  return TCommandLineRequest::Document;
+}
+
+std::string CommandLineUsage() {
+  return "Usage: korvex [OPTION] [FILE]\n"
+         "Edits FILE, an INI or other configuration file. A FILE that does not exist yet is created by the\n"
+         "first save; without FILE the editor starts with a new, unnamed document.\n"
+         "\n"
+         "  -h, --help   show this help and exit\n"
+         "  --version    show the program's name and version and exit\n"
+         "  --           end of options: what follows is the file name, even when it starts with \"-\"\n";
 }

@@ -22,6 +22,10 @@ extern std::string CompanyWebAddress;
 // is none or it is not text. Works before the application object exists and creates nothing in the store.
 void ReadCompanyWebAddress();
 
+// Where a window opens while no placement of it is stored: about two thirds of the primary screen's
+// available area, in its middle, whatever the screen's size and scale.
+void PlaceForFirstStart(QWidget& form);
+
 // Restores the window's outer position (pulled back onto the screen it names, or the primary one), and as
 // asked its outer size (at most that screen's) and visibility, then its state, from the sub-key named after
 // the window's objectName under AppRegistryKey(). Positions and sizes are stored in the screen's own pixels,
@@ -51,5 +55,14 @@ void WriteDialectChoices(const TDialectChoices& choices);
 // valid UTF-8, and the application object's own list would replace what is not.
 QStringList CommandLineArguments(int argc, const char* const* argv);
 
-// CommandLinePath of the arguments after the program's own name (the first one) and the current folder.
+// CommandLinePath of the arguments after the program's own name (the first one) and the current folder. A
+// first argument "--" only ends the options: it is no part of the name.
 std::string CommandLineFileName(const QStringList& arguments);
+
+// What the command line asks for: a window on a document, or the usage or the version printed without one.
+// Only the first argument is an option ("--help" or "-h", "--version"); after "--" it is a file name.
+enum class TCommandLineRequest { Document, Help, Version };
+TCommandLineRequest CommandLineRequest(int argc, const char* const* argv);
+
+// What --help prints: how to call the program, its options and what the file argument means.
+std::string CommandLineUsage();

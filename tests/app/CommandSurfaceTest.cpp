@@ -2,9 +2,11 @@
 // captions, shortcuts and states; the keys routed to the window or the editor; the View and Help commands.
 #include "FormTest.h"
 #include "QtTestSupport.h"
+#include "platform/core/ColorContrast.h"
 #include "platform/editor/SynEdit.h"
 #include "util/SysUtils.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -160,6 +162,10 @@ TEST_F(CommandSurface, ToolBarShowsSevenImagesWithTheirShortHints) {
     EXPECT_GE(button->minimumWidth(), 32);
     EXPECT_FALSE(action->icon().pixmap(16, 16).isNull()) << action->objectName().toStdString();
     shown << button->objectName() + ":" + action->toolTip();
+    // What a screen reader says of the button.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), action->toolTip());
   }
   EXPECT_EQ(shown,
             (QStringList{"ToolButton8:Start new file", "OpenButton:Open", "SaveButton:Save current file", "-",
@@ -405,13 +411,17 @@ TEST_F(CommandSurface, LineNumbersWidenTheGutterAndToggleBack) {
   EXPECT_EQ(Editor().GutterWidth(), 30);
 }
 
-TEST_F(CommandSurface, BackgroundColourDialogStartsAtTheLastAcceptedColour) {
+TEST_F(CommandSurface, BackgroundColourDialogStartsAtTheBackgroundShown) {
   MakeForm();
   const TColor paper = Editor().Color();
+  const QColor base = QApplication::palette().color(QPalette::Base);
+  const TColor themes =
+      RgbColor(static_cast<std::uint8_t>(base.red()), static_cast<std::uint8_t>(base.green()),
+               static_cast<std::uint8_t>(base.blue()));
   const TColor chosen = RgbColor(0x12, 0x34, 0x56);
   testing::InSequence order;
-  EXPECT_CALL(*FDialogs, SelectColor(_, clBlack)).WillOnce(Return(std::nullopt));
-  EXPECT_CALL(*FDialogs, SelectColor(_, clBlack)).WillOnce(Return(chosen));
+  EXPECT_CALL(*FDialogs, SelectColor(_, themes)).WillOnce(Return(std::nullopt));
+  EXPECT_CALL(*FDialogs, SelectColor(_, themes)).WillOnce(Return(chosen));
   EXPECT_CALL(*FDialogs, SelectColor(_, chosen)).WillOnce(Return(std::nullopt));
 
   FForm->Action("ColorSelect1")->trigger();
@@ -419,6 +429,14 @@ TEST_F(CommandSurface, BackgroundColourDialogStartsAtTheLastAcceptedColour) {
   FForm->Action("ColorSelect1")->trigger();
   EXPECT_EQ(Editor().Color(), chosen);
   EXPECT_EQ(Editor().StyleLookForTest(-1).Background, 0x563412);
+  // On the dark background the caret, the selection and the margins stay readable, the margins in the
+  // background's own colour.
+  const TEditorChrome& chrome = Editor().Chrome();
+  EXPECT_GE(ContrastRatio(chrome.Caret, chosen), kReadableContrast);
+  EXPECT_GE(ContrastRatio(chrome.SelectionBack, chosen), kReadableContrast);
+  EXPECT_GE(ContrastRatio(chrome.SelectionText, chrome.SelectionBack), kReadableContrast);
+  EXPECT_EQ(chrome.MarginBack, chosen);
+  EXPECT_GE(ContrastRatio(chrome.MarginText, chosen), kReadableContrast);
   FForm->Action("ColorSelect1")->trigger();
   EXPECT_EQ(Editor().Color(), chosen) << "cancelled again";
 }

@@ -264,8 +264,7 @@ TEST_F(DocumentTest, OwnSavesGoUnnoticedAndTheWatchFollowsARename) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return EditorText() == "renamed\n"; }, kWaitMs));
   std::ofstream(path, std::ios::binary) << "then written\n";
   ASSERT_TRUE(QTest::qWaitFor([&] { return EditorText() == "then written\n"; }, kWaitMs));
-  EXPECT_THAT(FForm->statusBar()->currentMessage().toStdString(),
-              HasSubstr("app.ini was changed by another program"));
+  EXPECT_THAT(FForm->StatusNote().toStdString(), HasSubstr("app.ini was changed by another program"));
 
   Type("z");
   FForm->Action("FileSave1")->trigger(); // no question: the file is as last loaded
@@ -442,7 +441,7 @@ TEST_P(RecoveryOffer, GivesTheTextBackOrKeepsItForLater) {
   ASSERT_EQ(RecoveryFiles().size(), 1u);
   const std::string journal = RecoveryFiles()[0];
   MakeForm(arguments, [&](testing::StrictMock<TScriptedDialogs>& dialogs) {
-    const std::string name = c.named ? "app.ini" : "File";
+    const std::string name = c.named ? "app.ini" : "an unnamed document";
     EXPECT_CALL(dialogs, AskRecover(_, AllOf(StartsWith("Unsaved changes to " + name + " from "),
                                              EndsWith(" were found. Recover them?"))))
         .WillOnce(Return(c.answer));

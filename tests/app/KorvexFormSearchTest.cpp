@@ -3,6 +3,7 @@
 #include "FileContent.h"
 #include "FormTest.h"
 #include "QtTestSupport.h"
+#include "app/Document.h"
 #include "platform/core/TextEncoding.h"
 #include "platform/editor/SynEdit.h"
 #include "platform/forms/FindDialog.h"
@@ -15,8 +16,12 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <cstdint>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using testing::_;
 using testing::Return;
@@ -96,6 +101,10 @@ TEST_F(KorvexFormSearch, ReplaceAndReplaceAllThenOneUndo) {
   Editor().SetCaret(0L);
   Click(replace, "ReplaceAllButton");
   EXPECT_EQ(Editor().TextBytes(), "a=new\nb=new new\nc=new\n");
+  EXPECT_EQ(FForm->StatusNote(), "2 replaced");
+  Editor().SetCaret(0L);
+  Click(replace, "ReplaceAllButton");
+  EXPECT_EQ(FForm->StatusNote(), "0 replaced") << "a Replace All that found nothing says so too";
   Editor().Undo();
   EXPECT_EQ(Editor().TextBytes(), "a=new\nb=old new\nc=OLD\n") << "one undo takes back the whole Replace All";
 }
@@ -238,6 +247,87 @@ TEST_F(KorvexFormSearchEncodings, Windows1252NeverFindsACharacterItLacks) {
   EXPECT_EQ(FileContent(PathOf("search.ini")), "caf?\x80=?\n") << "the replacement enters as typed text does";
 }
 
+// Lines enough for Replace All to report its progress several times on the way: "key<n>=old" and the same
+// lines with "new".
+struct TManyHits {
+  std::string Text;
+  std::string Replaced;
+};
+
+TManyHits ManyHits() {
+  TManyHits hits;
+  for (int line = 0; hits.Text.size() < (3u << 20); ++line) {
+    hits.Text += "key" + std::to_string(line) + "=old\n";
+    hits.Replaced += "key" + std::to_string(line) + "=new\n";
+  }
+  return hits;
+}
+
+// Another program rewrites the file while Replace All shows its progress, and the window's events run: the
+// check for outside changes waits until Replace All is done, rather than reloading the text under it. The
+// document is modified by then, so the user is asked, and keeps the replaced text by saying No.
+TEST_F(KorvexFormSearchEncodings, AnOutsideChangeDuringReplaceAllWaitsForItsEnd) {
+  const TManyHits hits = ManyHits();
+  const TSynEdit& editor = Open(hits.Text);
+  int steps = 0;
+  FDialogs->OnStep = [&](std::uint64_t, std::uint64_t) {
+    if (steps++ == 0) {
+      std::ofstream(PathOf("search.ini"), std::ios::binary | std::ios::trunc) << "other=1\n";
+      FForm->Document().CheckOutsideChange();
+    }
+    return true;
+  };
+  bool asked = false;
+  EXPECT_CALL(*FDialogs, AskYesNo(_, testing::HasSubstr("was changed by another program")))
+      .WillOnce([&](QWidget*, const std::string&) { return !(asked = true); });
+  Trigger("SearchReplace");
+  TReplaceDialog& replace = FForm->ReplaceDialog();
+  replace.SetFindText("old");
+  replace.SetReplaceText("new");
+  QTest::mouseClick(replace.findChild<QPushButton*>("ReplaceAllButton"), Qt::LeftButton);
+  EXPECT_GT(steps, 1);
+  EXPECT_TRUE(editor.TextBytes() == hits.Replaced) << "every hit of the text it started on replaced";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return asked; }, 10000)) << "the check ran once Replace All was done";
+  EXPECT_TRUE(editor.TextBytes() == hits.Replaced);
+  EXPECT_TRUE(FForm->Modified());
+}
+
+// However far Replace All got when the user cancels it, the text, the caret and the modified flag are as
+// they were, and no change is reported.
+TEST_F(KorvexFormSearchEncodings, ReplaceAllCancelledAtAnyStepLeavesTheTextAsItWas) {
+  const TManyHits hits = ManyHits();
+  TSynEdit& editor = Open(hits.Text);
+  Trigger("SearchReplace");
+  TReplaceDialog& replace = FForm->ReplaceDialog();
+  replace.SetFindText("old");
+  replace.SetReplaceText("new");
+  QPushButton* replaceAll = replace.findChild<QPushButton*>("ReplaceAllButton");
+  int stepCount = 0;
+  FDialogs->OnStep = [&](std::uint64_t, std::uint64_t) { return ++stepCount > 0; };
+  QTest::mouseClick(replaceAll, Qt::LeftButton);
+  ASSERT_GT(stepCount, 1);
+  ASSERT_TRUE(editor.TextBytes() == hits.Replaced);
+  editor.Undo();
+  ASSERT_TRUE(editor.TextBytes() == hits.Text);
+  QCoreApplication::processEvents();
+  const bool modified = FForm->Modified();
+
+  for (int cancelAt = 0; cancelAt < stepCount; ++cancelAt) {
+    SCOPED_TRACE("cancelled at step " + std::to_string(cancelAt));
+    editor.SetCaret(5L);
+    QSignalSpy changes(&editor, &TSynEdit::OnChange);
+    int step = 0;
+    FDialogs->OnStep = [&](std::uint64_t, std::uint64_t) { return step++ != cancelAt; };
+    QTest::mouseClick(replaceAll, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(step, cancelAt + 1);
+    EXPECT_TRUE(editor.TextBytes() == hits.Text);
+    EXPECT_EQ(editor.Caret(), 5);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(FForm->Modified(), modified);
+  }
+}
+
 // F3, Shift+F3 and Ctrl+G as a user presses them: in the shown, active window, with the editor focused, where
 // the window's shortcuts work.
 class KorvexFormKeys : public KorvexFormSearch {
@@ -291,19 +381,32 @@ TEST_F(KorvexFormKeys, FindNextAndPreviousRepeatTheLastRequestWithoutTheDialog) 
   find.SetFindText("keys");
   CloseFindDialog();
 
-  Press(Qt::Key_F3);
-  EXPECT_EQ(Selected(), "13-16");
-  Press(Qt::Key_F3);
-  EXPECT_EQ(Selected(), "18-21");
-  Press(Qt::Key_F3);
-  EXPECT_EQ(Selected(), "18-21") << "keys is no whole word, and the search does not wrap";
-  Press(Qt::Key_F3, Qt::ShiftModifier);
-  EXPECT_EQ(Selected(), "18-21") << "reversing finds the same hit again";
-  Press(Qt::Key_F3, Qt::ShiftModifier);
-  EXPECT_EQ(Selected(), "13-16");
-  Press(Qt::Key_F3, Qt::ShiftModifier);
-  Press(Qt::Key_F3, Qt::ShiftModifier);
-  EXPECT_EQ(Selected(), "7-10") << "my_key is no whole word";
+  // Whole words "KEY" at 7-10, 13-16 and 18-21; "my_key" and "keys" are none. F3 is "+", Shift+F3 "-".
+  const struct {
+    const char* Name;
+    long Anchor; // the selection the keys start from
+    long Caret;
+    const char* Keys;
+    std::vector<std::string> Selected; // after each key
+  } cases[] = {
+      {"DownToTheLastAndNoFurther", 0, 0, "++++", {"7-10", "13-16", "18-21", "18-21"}},
+      {"BackAfterAHitFoundDownward", 13, 16, "-", {"7-10"}},
+      {"OnAfterAHitFoundUpward", 16, 13, "+", {"18-21"}},
+      {"TurningBackAtTheLast", 18, 21, "---+", {"13-16", "7-10", "7-10", "13-16"}},
+      {"FromACaretInsideAHit", 14, 14, "-", {"7-10"}},
+      {"FromACaretInsideAHitDownward", 14, 14, "+", {"18-21"}},
+      {"NothingBeyondASelectionKeepsIt", 0, 20, "-+", {"0-20", "0-20"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Editor().SetSelection(c.Anchor, c.Caret);
+    for (size_t key = 0; c.Keys[key] != '\0'; ++key) {
+      Press(Qt::Key_F3, c.Keys[key] == '-' ? Qt::ShiftModifier : Qt::NoModifier);
+      EXPECT_EQ(Selected(), c.Selected[key]) << "after key " << key + 1;
+    }
+  }
+  // A search that finds nothing leaves the caret at the end of the selection where it was.
+  EXPECT_EQ(Editor().Caret(), 20);
   EXPECT_FALSE(find.isVisible());
   EXPECT_EQ(Editor().TextBytes(), "my_key\nKey=1 key\n[key]\nkeys=2\n");
 }

@@ -4,10 +4,12 @@
 #include "FormTest.h"
 #include "QtTestSupport.h"
 #include "platform/editor/SynEdit.h"
+#include "util/SysUtils.h"
 
 #include <QAction>
 #include <QDir>
 #include <QMimeData>
+#include <QProcess>
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
@@ -81,6 +83,64 @@ TEST_F(KorvexForm, StartsWithTheCommandLineDocument) {
   EXPECT_FALSE(form.Modified());
 }
 
+TEST_F(KorvexForm, CommandLineFolderIsRefusedAtStart) {
+  const std::string folder = PathOf("folder");
+  fs::create_directory(folder);
+  TKorvexForm& form = MakeForm({QString::fromStdString(folder)}, [&](auto& dialogs) {
+    EXPECT_CALL(dialogs, ShowError(_, "Cannot open file \"" + folder + "\". Is a directory."));
+  });
+  EXPECT_EQ(form.FileName(), "") << "an unnamed document: Save asks for a name";
+  EXPECT_EQ(form.windowTitle(), kVersionTitle);
+}
+
+TEST_F(KorvexForm, FileThatCannotBeWrittenSaysSoInTheStatusBar) {
+  const std::string path = MakeFile("fixed.ini", "[a]\n");
+  ::chmod(path.c_str(), 0444);
+  TKorvexForm& form = MakeForm({QString::fromStdString(path)});
+  EXPECT_EQ(EditorText(), "[a]\n");
+  EXPECT_EQ(form.StatusNote(), "fixed.ini is read-only");
+  ::chmod(path.c_str(), 0644);
+  MakeFile("open.ini", "[b]\n");
+  EXPECT_CALL(*FDialogs, OpenFileName(_, _)).WillOnce(Return(PathOf("open.ini")));
+  Trigger("FileOpen1");
+  EXPECT_EQ(form.StatusNote(), "") << "the note was about the other file";
+}
+
+// --help and --version answer on the terminal and end, with no display to open a window on.
+TEST_F(KorvexForm, HelpAndVersionArePrintedWithoutAWindow) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("DISPLAY");
+  environment.remove("WAYLAND_DISPLAY");
+  environment.remove("QT_QPA_PLATFORM");
+  const struct {
+    QStringList Arguments;
+    std::string Output;
+  } cases[] = {
+      {{"--help"}, CommandLineUsage()},
+      {{"-h"}, CommandLineUsage()},
+      {{"--version"}, kVersionTitle.toStdString() + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(KORVEX_PROGRAM, c.Arguments);
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.readAllStandardOutput().toStdString(), c.Output);
+  }
+  EXPECT_THAT(CommandLineUsage(), testing::HasSubstr("--version"));
+}
+
+TEST_F(KorvexForm, DoubleDashEndsTheOptionsAndTheNameMayStartWithADash) {
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(FFolder.string())));
+  MakeFile("--help", "[a]\n");
+  TKorvexForm& form = MakeForm({"--", "--help"});
+  EXPECT_EQ(form.FileName(), PathOf("--help"));
+  EXPECT_EQ(EditorText(), "[a]\n");
+}
+
 TEST_F(KorvexForm, StatusBarShowsTheCaretsPlaceTheEncodingTheLineBreakAndTheTypingMode) {
   TKorvexForm& form =
       MakeForm({QString::fromStdString(MakeFile("app.ini", "[a]\nk\xC3\xA9y=1\xE2\x82\xAC\n"))});
@@ -113,10 +173,43 @@ TEST_F(KorvexForm, StatusBarShowsTheCaretsPlaceTheEncodingTheLineBreakAndTheTypi
   EXPECT_EQ(panels(), (TPanels{"Ln 1, Col 1", "UTF-8", "CR LF", "INS"}));
 }
 
+// Panels sized to their text, however long the caret's place grows; in a narrow window the document's state
+// gives way before the caret's place.
+TEST_F(KorvexForm, StatusPanelsFitTheirTextAndTheStateGivesWayFirst) {
+  std::string text;
+  for (int line = 1; line < 100000; ++line)
+    text += "k\n";
+  text += std::string(100000, 'x');
+  TKorvexForm& form = MakeForm({QString::fromStdString(MakeFile("long.ini", text))});
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QTest::keyClick(&form.Editor(), Qt::Key_End, Qt::ControlModifier);
+  ASSERT_EQ(form.StatusText(TKorvexForm::kCaretPanel), "Ln 100000, Col 100001");
+  const auto wanted = [&](int panel) { return form.StatusPanel(panel)->sizeHint().width(); };
+  const auto whole = [&](int panel) { return form.StatusPanel(panel)->width() >= wanted(panel); };
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    for (int panel = 0; panel < TKorvexForm::kStatusPanelCount; ++panel) {
+      if (!form.StatusText(panel).isEmpty() && !whole(panel))
+        return false;
+    }
+    return true;
+  })) << "every panel shows its whole text";
+
+  int others = 0;
+  for (int panel = TKorvexForm::kCaretPanel; panel < TKorvexForm::kStatusPanelCount; ++panel)
+    others += wanted(panel);
+  form.resize(others + 60, form.height());
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return form.StatusPanel(0)->width() < wanted(0) && whole(TKorvexForm::kCaretPanel);
+  })) << "the state gives way, the caret's place stays whole: "
+      << form.StatusPanel(0)->width() << " " << form.StatusPanel(TKorvexForm::kCaretPanel)->width();
+}
+
 TEST_F(KorvexForm, MissingCommandLineDocumentIsCreatedByTheFirstSave) {
   const std::string path = PathOf("new.ini");
   TKorvexForm& form = MakeForm({QString::fromStdString(path)});
-  EXPECT_EQ(form.windowTitle(), kVersionTitle);
+  EXPECT_EQ(form.windowTitle().toStdString(), path) << "the name the first save writes";
+  EXPECT_EQ(form.StatusNote(), "new.ini does not exist yet; it is created when you save");
   EXPECT_EQ(form.StatusText(0), "Ready..");
   EXPECT_EQ(form.FileName(), path);
 
@@ -188,13 +281,16 @@ const TEventCase kEvents[] = {
        OpenChosen(t, other);
      },
      true, false, true, "Ready...", "o\r\n"},
-    {"OpenMissing", "other.ini", OpenChosen, true, true, false, "Modified...", "xa\n"},
+    // The text stays, under the new name, which the caption shows.
+    {"OpenMissing", "other.ini", OpenChosen, true, true, true, "Modified...", "xa\n"},
+    // Something that is no file is refused at once, rather than by the next save.
     {"OpenFifo", "other.ini",
      [](KorvexForm& t, const std::string& other) {
        ::mkfifo(other.c_str(), 0600);
+       t.ExpectError("Cannot open file \"" + other + "\". Not a regular file");
        OpenChosen(t, other);
      },
-     true, true, false, "Modified...", "xa\n"},
+     false, true, false, "Modified...", "xa\n"},
     {"OpenCancelled", "other.ini",
      [](KorvexForm& t, const std::string&) {
        EXPECT_CALL(*t.FDialogs, OpenFileName(_, _)).WillOnce(Return(std::nullopt));
@@ -213,9 +309,10 @@ const TEventCase kEvents[] = {
      [](KorvexForm& t, const std::string& other) {
        fs::create_directory(other);
        ExpectChangesGivenUp(t);
+       t.ExpectError("Cannot open file \"" + other + "\". Is a directory");
        t.Drop({QString::fromStdString(other)});
      },
-     true, true, false, "Modified...", "xa\n"},
+     false, true, false, "Modified...", "xa\n"},
     {"SaveWithName", "other.ini",
      [](KorvexForm& t, const std::string&) {
        t.Trigger("FileSave1");

@@ -48,7 +48,7 @@ public:
       record(message);
     });
   }
-  QString Note() const { return FForm->statusBar()->currentMessage(); }
+  QString Note() const { return FForm->StatusNote(); }
 
   std::vector<QString> FShown;
 };

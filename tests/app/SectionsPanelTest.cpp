@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,8 +53,10 @@ protected:
     return QTest::qWaitFor([&] { return SelectedSectionRow() == row; }, kWaitMs);
   }
 
-  int SelectedSectionRow() const {
-    const QModelIndexList selected = Panel().Sections().selectionModel()->selectedRows();
+  int SelectedSectionRow() const { return SelectedRow(Panel().Sections()); }
+  int SelectedProblemRow() const { return SelectedRow(Panel().Problems()); }
+  static int SelectedRow(const QAbstractItemView& view) {
+    const QModelIndexList selected = view.selectionModel()->selectedRows();
     return selected.size() == 1 ? selected.first().row() : -1;
   }
 };
@@ -106,6 +109,30 @@ TEST_F(SectionsPanel, ListsTheSectionsAndTheirProblemsAndGoesToTheOneChosen) {
   EXPECT_TRUE(WaitForSelectedSection(1)) << "on the header of [Beta]";
   QTest::keyClick(&Editor(), Qt::Key_Up);
   EXPECT_TRUE(WaitForSelectedSection(0));
+}
+
+// The problem list selects the problem of the caret's line, or none, as the caret moves by any means.
+TEST_F(SectionsPanel, ProblemOfTheCaretLineIsSelectedOrNone) {
+  MakeShownForm("panel.ini", kFile);
+  FForm->MenuItem("Sections1")->trigger();
+  ASSERT_TRUE(WaitForProblems(kProblems));
+  const struct {
+    const char* How;
+    std::function<void()> Move;
+    int Row; // -1: none
+  } steps[] = {
+      {"a problem chosen in the list", [&] { ClickRow(Panel().Problems(), 2); }, 2},
+      {"a key down to the next problem line", [&] { QTest::keyClick(&Editor(), Qt::Key_Down); }, 3},
+      {"a key down to a line without one", [&] { QTest::keyClick(&Editor(), Qt::Key_Down); }, -1},
+      {"Go to Line", [&] { GotoLine(Editor(), 3); }, 1},
+      {"a click in the text", [&] { Editor().SetCaret(Editor().LineStart(5)); }, -1},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.How);
+    step.Move();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return SelectedProblemRow() == step.Row; }, kWaitMs))
+        << SelectedProblemRow();
+  }
 }
 
 TEST_F(SectionsPanel, FilterShowsTheSectionsWhoseNamesHoldItsText) {

@@ -85,14 +85,35 @@ TEST_F(StructureMarks, MarkAndUnderlineTheProblemLinesAsTheTextChanges) {
   EXPECT_EQ(FForm->Marks().MessageAt(0), "Not a key=value line");
 }
 
-TEST_F(StructureMarks, TooltipOfTheMarkGivesTheMessage) {
+TEST_F(StructureMarks, TooltipOfTheMarkAndOfTheUnderlinedTextGivesTheMessage) {
   MakeShownForm("marks.ini", kFile);
   ASSERT_TRUE(WaitForMarks({2, 4}));
-  const QPoint inGutter(2, Editor().PointOf(Editor().LineStart(4)).y());
-  QHelpEvent help(QEvent::ToolTip, inGutter, Editor().Viewport()->mapToGlobal(inGutter));
-  QCoreApplication::sendEvent(Editor().Viewport(), &help);
-  EXPECT_TRUE(QToolTip::isVisible());
-  EXPECT_EQ(QToolTip::text(), "Not a key=value line");
+  const auto middleOf = [&](int line, long column) {
+    const long offset = Editor().LineStart(line) + column;
+    const QPoint left = Editor().PointOf(offset);
+    const QPoint right = Editor().PointOf(offset + 1);
+    return QPoint((left.x() + right.x()) / 2, left.y() + 2);
+  };
+  const struct {
+    const char* Where;
+    QPoint Point;
+    QString Tooltip; // none: nothing is shown
+  } cases[] = {
+      {"gutter of a problem line", QPoint(2, middleOf(4, 0).y()), "Not a key=value line"},
+      {"underlined text", middleOf(4, 2), "Not a key=value line"},
+      {"underlined text of another problem", middleOf(2, 0), "Duplicate key k in [a], first at line 2"},
+      {"text of a line without a problem", middleOf(5, 1), ""},
+      {"beyond the end of the underlined line",
+       QPoint(Editor().PointOf(Editor().LineEnd(4)).x() + 40, middleOf(4, 0).y()), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Where);
+    QToolTip::hideText();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+    QHelpEvent help(QEvent::ToolTip, c.Point, Editor().Viewport()->mapToGlobal(c.Point));
+    QCoreApplication::sendEvent(Editor().Viewport(), &help);
+    EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.Tooltip);
+  }
   QToolTip::hideText();
 }
 

@@ -218,4 +218,23 @@ TEST_F(WindowManagerPlacement, TheSameWindowComesBackAtEveryScale) {
   }
 }
 
+// With nothing stored, the first window takes about two thirds of the screen, in its middle, at every scale.
+TEST_F(WindowManagerPlacement, FirstWindowTakesTwoThirdsOfTheScreenInItsMiddle) {
+  const QRect screen(0, 0, 1280, 1024);
+  // The frame the window manager adds, and a scaled window's rounding.
+  constexpr int kFrameSlack = 40;
+  const auto twoThirdsInTheMiddle = [&](const QRect& bounds) {
+    return std::abs(bounds.width() - screen.width() * 2 / 3) <= kFrameSlack &&
+           std::abs(bounds.height() - screen.height() * 2 / 3) <= kFrameSlack &&
+           (bounds.center() - screen.center()).manhattanLength() <= kFrameSlack;
+  };
+  for (const char* scale : {"1", "1.5", "2"}) {
+    FScale = scale;
+    SCOPED_TRACE(testing::Message() << "scale " << scale);
+    QDir(FHome.filePath("config")).removeRecursively();
+    RunEditorUntil(twoThirdsInTheMiddle, [](const QString&) {});
+    EXPECT_TRUE(twoThirdsInTheMiddle(Placement())) << testing::PrintToString(Placement());
+  }
+}
+
 } // namespace

@@ -113,3 +113,10 @@ TColor ReadableColor(TColor text, TColor background) {
     hsl.Lightness = darker.value_or(0);
   return FromHsl(hsl);
 }
+
+TEditorChrome ReadableChrome(TColor paper, TColor margin, TColor text, TColor selection,
+                             TColor selectionText) {
+  const TColor selectionBack = ReadableColor(selection, paper);
+  return {ReadableColor(text, paper), selectionBack, ReadableColor(selectionText, selectionBack), margin,
+          ReadableColor(text, margin)};
+}

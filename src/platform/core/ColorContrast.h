@@ -17,3 +17,18 @@ double ContrastRatio(TColor first, TColor second);
 // `text` when it is readable on `background`; otherwise the colour of the same hue and saturation whose
 // lightness is nearest to its own while readable.
 TColor ReadableColor(TColor text, TColor background);
+
+// The colours drawn around the text: the caret, the selection and the margins beside the text (line numbers,
+// fold marks). Each is readable by the rule above where it is drawn.
+struct TEditorChrome {
+  TColor Caret;         // on the paper
+  TColor SelectionBack; // against the paper, so that the selection shows
+  TColor SelectionText; // on the selection
+  TColor MarginBack;
+  TColor MarginText; // line numbers and fold marks, on the margin
+  bool operator==(const TEditorChrome&) const = default;
+};
+
+// From the fixed colours of the paper, the margin, the text and the theme's selection and its text.
+TEditorChrome ReadableChrome(TColor paper, TColor margin, TColor text, TColor selection,
+                             TColor selectionText);

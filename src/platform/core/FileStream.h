@@ -23,6 +23,10 @@ DECLARE_EXCEPTION(EReadError);
 // system's limits.
 bool IsExistingFile(const std::string& path);
 
+// True for a regular file the user may not write, or one whose permissions let no one write it: such a file
+// says it is not to be changed, even to root, who could.
+bool IsReadOnlyFile(const std::string& path);
+
 // The file's whole content, read to its end (a file may hold more than its size says, as /proc files do).
 // Only a regular file is opened: anything else raises EFOpenError ("Cannot open file "%s". %s") before it
 // could block or be read without end, as does a file that cannot be opened; a failing read raises EReadError.

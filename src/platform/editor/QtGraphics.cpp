@@ -25,3 +25,12 @@ QColor ToQColor(TColor color) {
     return QGuiApplication::palette().color(ThemeRole(color));
   return QColor(ColorRed(color), ColorGreen(color), ColorBlue(color));
 }
+
+TColor FromQColor(const QColor& color) {
+  return RgbColor(static_cast<std::uint8_t>(color.red()), static_cast<std::uint8_t>(color.green()),
+                  static_cast<std::uint8_t>(color.blue()));
+}
+
+TColor ShownColor(TColor color) {
+  return FromQColor(ToQColor(color));
+}

@@ -6,3 +6,6 @@
 #include <QColor>
 
 QColor ToQColor(TColor color);
+TColor FromQColor(const QColor& color);
+// The colour as drawn: a theme colour resolved to its red, green and blue.
+TColor ShownColor(TColor color);

@@ -1037,6 +1037,8 @@ bool TSynEdit::IsFoldHeader(int line) const {
 
 void TSynEdit::SetFoldMargin(bool shown) {
   FEngine.SetFoldMargin(shown);
+  // The fold marks come with colours of their own.
+  FPainter.ApplyChrome();
 }
 
 void TSynEdit::FoldAll() {
@@ -1096,6 +1098,11 @@ QPoint TSynEdit::PointOf(long offset) const {
 
 int TSynEdit::LineAtPoint(QPoint point) const {
   return static_cast<int>(FEngine.LineOf(FEngine.PositionAt(point)));
+}
+
+long TSynEdit::OffsetAtPoint(QPoint point) const {
+  const long position = FEngine.CharacterAt(point);
+  return position < 0 ? -1 : BytePosition(position);
 }
 
 QWidget* TSynEdit::Viewport() const {

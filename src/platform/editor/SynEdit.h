@@ -137,6 +137,8 @@ public:
   // The background of the text area; clWindow follows the desktop theme.
   TColor Color() const { return FColor; }
   void SetColor(TColor color);
+  // The caret's, the selection's and the margins' colours as drawn on that background.
+  const TEditorChrome& Chrome() const { return FPainter.Chrome(); }
   QFont Font() const;
   int TabWidth() const;
 
@@ -243,6 +245,9 @@ public:
   // The line drawn at `point` of Viewport(), the gutter's part of it included; the nearest line above or
   // below the text.
   int LineAtPoint(QPoint point) const;
+  // The byte offset of the character drawn at `point` of Viewport(); -1 where none is (the gutter, the
+  // space beyond a line's end).
+  long OffsetAtPoint(QPoint point) const;
   QWidget* Viewport() const;
   // The widget that takes the keyboard focus.
   QWidget* FocusWidget() const;

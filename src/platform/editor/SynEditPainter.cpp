@@ -7,6 +7,8 @@
 #include "platform/editor/SynHighlighter.h"
 #include "platform/editor/engine/SynEditEngine.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <algorithm>
 #include <limits>
 
@@ -28,12 +30,6 @@ constexpr long kSeenCharacters = kMaxScrollWidth + kWidestView;
 // The other characters take a style that the editing engine neither draws nor measures; measuring every
 // character of a line of millions would cost seconds on every change of that line.
 constexpr int kUnseenStyle = 31;
-
-// The colour as drawn: a theme colour resolved to its red, green and blue.
-TColor ShownColor(TColor color) {
-  const QColor qcolor = ToQColor(color);
-  return static_cast<TColor>(qcolor.red() | qcolor.green() << 8 | qcolor.blue() << 16);
-}
 
 TColor Either(TColor own, TColor fallback) {
   return own == clNone ? fallback : own;
@@ -72,13 +68,32 @@ void TSynEditPainter::SetHighlighter(TSynCustomHighlighter* highlighter) {
   ApplyStyles();
 }
 
+TColor TSynEditPainter::Paper() const {
+  const TColor paper = FEditor.Color();
+  if (FHighlighter == nullptr)
+    return paper;
+  return Either(FHighlighter->RoleStyle(arWhitespace) ? FHighlighter->RoleStyle(arWhitespace)->Background()
+                                                      : clNone,
+                paper);
+}
+
+void TSynEditPainter::ApplyChrome() {
+  const TColor paper = ShownColor(Paper());
+  // The margins take a background the user chose, so that the text area is one colour; the theme's own
+  // paper keeps the theme's margin.
+  const TColor margin = IsSystemColor(FEditor.Color()) ? ShownColor(clBtnFace) : paper;
+  const QPalette& palette = QGuiApplication::palette();
+  FChrome =
+      ReadableChrome(paper, margin, ShownColor(clWindowText), FromQColor(palette.color(QPalette::Highlight)),
+                     FromQColor(palette.color(QPalette::HighlightedText)));
+  FEngine.SetCaretColor(FChrome.Caret);
+  FEngine.SetSelectionColors(FChrome.SelectionText, FChrome.SelectionBack);
+  FEngine.SetMarginColors(FChrome.MarginText, FChrome.MarginBack);
+}
+
 void TSynEditPainter::ApplyStyles() {
   const TColor fontColor = clWindowText;
-  TColor paper = FEditor.Color();
-  if (FHighlighter != nullptr)
-    paper = Either(FHighlighter->RoleStyle(arWhitespace) ? FHighlighter->RoleStyle(arWhitespace)->Background()
-                                                         : clNone,
-                   paper);
+  const TColor paper = Paper();
   const QFont font = FEngine.Font();
   auto setStyle = [&](int style, TColor foreground, TColor background, TFontStyles fontStyle) {
     FEngine.SetStyle(style, font, foreground, background, fontStyle);
@@ -103,6 +118,7 @@ void TSynEditPainter::ApplyStyles() {
     FEngine.DefineIndicator(kFirstStrikeIndicator + index, TIndicatorStyle::StrikeOut, foreground);
     FAnyStrikeOut = FAnyStrikeOut || attribute.Style().Contains(fsStrikeOut);
   }
+  ApplyChrome();
   // Strike-out marks are laid when lines are styled: style everything in view again.
   FEngine.StartStyling(0);
   FStyledFrom = 0;

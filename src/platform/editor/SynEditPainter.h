@@ -2,6 +2,8 @@
 // huge file or jumping to its end never scans the whole document.
 #pragma once
 
+#include "platform/core/ColorContrast.h"
+
 #include "platform/editor/PositionRanges.h"
 
 #include <string>
@@ -25,6 +27,9 @@ public:
 
   // Puts the attributes' colours and font styles, the editor's font and background into the editor's styles.
   void ApplyStyles();
+  // The caret's, the selection's and the margins' colours, readable on the paper the styles have now.
+  void ApplyChrome();
+  const TEditorChrome& Chrome() const { return FChrome; }
   // Scintilla asks for styles up to `position`.
   void StyleNeeded(long position);
   // Before a paint: lines above the styled stretch that scrolled into view get their styles.
@@ -59,6 +64,8 @@ private:
   TCaretPart CaretPartOf(long seenEnd, long textEnd) const;
   // The start of `line`, or the document's end for the line after the last.
   long LineStart(int line) const;
+  // The background the text is drawn on: the editor's, or the highlighter's own for blank space.
+  TColor Paper() const;
   // Gives FStyles to the editor from `start` on and empties it.
   void WriteStyles(long start);
   void LinesChanged(long position);
@@ -71,6 +78,7 @@ private:
   const TSynEdit& FEditor;
   TSynEditEngine& FEngine;
   TSynCustomHighlighter* FHighlighter = nullptr;
+  TEditorChrome FChrome{};
   // Lines from here up to the editor's styled end carry right styles; lines before it may not.
   int FStyledFrom = 0;
   bool FAnyStrikeOut = false;

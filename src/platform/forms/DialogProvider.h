@@ -30,7 +30,8 @@ public:
 
   // The confirmation question: Yes, No and Cancel, Yes the default; Escape and closing the box answer Cancel.
   virtual TModalAnswer AskYesNoCancel(QWidget* parent, const std::string& message) = 0;
-  // A question with Yes and No, Yes the default; Escape and closing the box answer No. True for Yes.
+  // A question whose Yes gives something up: Yes and No, No the default; Escape and closing the box answer
+  // No. True for Yes.
   virtual bool AskYesNo(QWidget* parent, const std::string& message) = 0;
   // The offer of unsaved changes found after a crash: Recover (the default), Discard and Cancel; Escape and
   // closing the box answer Cancel.

@@ -50,7 +50,9 @@ std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* parent, const std::string&
 std::unique_ptr<QMessageBox> MakeYesNoBox(QWidget* parent, const std::string& message) {
   auto box = std::make_unique<QMessageBox>(QMessageBox::Question, ApplicationTitle(), FileNameToText(message),
                                            QMessageBox::Yes | QMessageBox::No, parent);
-  box->setDefaultButton(QMessageBox::Yes);
+  // Yes gives something up (the user's typing, a file's content, characters of the text): a hasty Enter
+  // must not.
+  box->setDefaultButton(QMessageBox::No);
   box->setEscapeButton(QMessageBox::No);
   return box;
 }

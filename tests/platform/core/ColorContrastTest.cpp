@@ -56,4 +56,27 @@ TEST(ColorContrast, UnreadableTokensTakeTheNearestReadableLightnessOfTheirHue) {
   }
 }
 
+// Whatever background the user chooses, the caret, the selection and the margins stay readable on it, by the
+// same rule as the text.
+TEST(ColorContrast, CaretSelectionAndMarginsAreReadableOnAnyBackground) {
+  const TColor text = clBlack;
+  const TColor selection = Hex(0x308cc6);
+  const TColor selectionText = clWhite;
+  for (const TColor paper : {clWhite, Hex(0x1e1e1e), clBlack, Hex(0x777777), Hex(0x308cc6), Hex(0xffff00),
+                             Hex(0x000080), Hex(0xf0f0f0)}) {
+    SCOPED_TRACE(testing::Message() << std::hex << paper);
+    for (const TColor margin : {paper, Hex(0xefefef)}) {
+      const TEditorChrome chrome = ReadableChrome(paper, margin, text, selection, selectionText);
+      EXPECT_GE(ContrastRatio(chrome.Caret, paper), kReadableContrast);
+      EXPECT_GE(ContrastRatio(chrome.SelectionBack, paper), kReadableContrast);
+      EXPECT_GE(ContrastRatio(chrome.SelectionText, chrome.SelectionBack), kReadableContrast);
+      EXPECT_EQ(chrome.MarginBack, margin);
+      EXPECT_GE(ContrastRatio(chrome.MarginText, margin), kReadableContrast);
+    }
+  }
+  // Colours already readable are kept as they are.
+  EXPECT_EQ(ReadableChrome(clWhite, Hex(0xefefef), clBlack, Hex(0x0050a0), clWhite),
+            (TEditorChrome{clBlack, Hex(0x0050a0), clWhite, Hex(0xefefef), clBlack}));
+}
+
 } // namespace

@@ -844,6 +844,29 @@ void TSynEditEngine::SetMarginsLook(const QFont& font, TColor foreground, TColor
   FView.setMarginsFont(font);
 }
 
+void TSynEditEngine::SetMarginColors(TColor foreground, TColor background) {
+  const QColor text = ToQColor(foreground);
+  const QColor paper = ToQColor(background);
+  FView.setMarginsForegroundColor(text);
+  FView.setMarginsBackgroundColor(paper);
+  FView.setFoldMarginColors(paper, paper);
+  // The fold marks' boxes are filled with their foreground and drawn, lines and signs, in their background.
+  for (int marker = Sci::SC_MARKNUM_FOLDEREND; marker <= static_cast<int>(Sci::SC_MARKNUM_FOLDEROPEN);
+       ++marker) {
+    FView.setMarkerForegroundColor(paper, marker);
+    FView.setMarkerBackgroundColor(text, marker);
+  }
+}
+
+void TSynEditEngine::SetCaretColor(TColor color) {
+  FView.setCaretForegroundColor(ToQColor(color));
+}
+
+void TSynEditEngine::SetSelectionColors(TColor foreground, TColor background) {
+  FView.setSelectionForegroundColor(ToQColor(foreground));
+  FView.setSelectionBackgroundColor(ToQColor(background));
+}
+
 void TSynEditEngine::SetMarginSensitive(int margin) {
   FView.setMarginSensitivity(margin, true);
 }
@@ -887,6 +910,10 @@ QPoint TSynEditEngine::PointOf(long position) const {
 
 long TSynEditEngine::PositionAt(QPoint point) const {
   return FView.SendScintilla(Sci::SCI_POSITIONFROMPOINT, U(point.x()), static_cast<long>(point.y()));
+}
+
+long TSynEditEngine::CharacterAt(QPoint point) const {
+  return FView.SendScintilla(Sci::SCI_CHARPOSITIONFROMPOINTCLOSE, U(point.x()), static_cast<long>(point.y()));
 }
 
 long TSynEditEngine::TextWidth(int style, const std::string& text) const {

@@ -278,6 +278,10 @@ public:
   int MarginWidth(int margin) const;
   void SetMarginWidth(int margin, int width);
   void SetMarginsLook(const QFont& font, TColor foreground, TColor background);
+  // The margins' text (line numbers, fold marks) and background, the fold margin's included.
+  void SetMarginColors(TColor foreground, TColor background);
+  void SetCaretColor(TColor color);
+  void SetSelectionColors(TColor foreground, TColor background);
   void SetMarginSensitive(int margin);
 
   // Which document is shown; it changes when another is swapped in.
@@ -293,6 +297,8 @@ public:
   void SetXOffset(long offset);
   QPoint PointOf(long position) const;
   long PositionAt(QPoint point) const;
+  // The position of the character drawn at `point`; -1 where none is.
+  long CharacterAt(QPoint point) const;
   long TextWidth(int style, const std::string& text) const;
   long TextHeight(long line) const;
   long MarginsWidth() const;
