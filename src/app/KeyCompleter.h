@@ -1,6 +1,6 @@
 // Key completion in the editor: Ctrl+Space, or a pause after two characters of a key's name typed, lists
 // the keys the caret's section uses here and in the other sections of its name, most used first, and those
-// its dialect's specification gives it; the one taken goes in with the dialect's delimiter.
+// its format defines; the one taken goes in with the dialect's delimiter.
 #pragma once
 
 #include "highlight/KeyCompletion.h"

@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t";
 
-// The keys of the Desktop Entry group, as its public specification lists them.
+// The keys of the Desktop Entry group, as the format defines them.
 constexpr std::array<std::string_view, 24> kDesktopEntryKeys = {"Name",
                                                                 "GenericName",
                                                                 "Comment",

@@ -1,5 +1,5 @@
 // Completing a key's name: where the name being typed lies on its line, and which names to offer there, from
-// those the section already uses and those the dialect's own specification gives it. Pure C++.
+// those the section already uses and those the dialect's format defines. Pure C++.
 #pragma once
 
 #include "highlight/IniCheck.h"
@@ -25,7 +25,7 @@ struct TKeyPlace {
 // blanks, before its delimiter, on a line that is not a header or a comment. None elsewhere.
 std::optional<TKeyPlace> KeyPlaceAt(const TDialectRules& rules, std::string_view line, std::size_t column);
 
-// The keys the dialect's specification defines for section `section`; none for most.
+// The keys the dialect's format defines for section `section`; none for most.
 std::span<const std::string_view> SpecifiedKeys(TIniDialect dialect, std::string_view section);
 
 // The names to offer: the keys in use, as SectionKeys orders them, then the specified ones not among them.
